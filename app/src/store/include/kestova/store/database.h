@@ -1,0 +1,73 @@
+// The scan database scans.db: connections, the record operations, the transaction and count statements.
+//
+// Every operation takes an open connection and returns its result or an error text for the user. The
+// store keeps no state, no threads and no locks. It never begins, commits or rolls back on its own: the
+// caller owns the transaction. Statements are prepared per call and finalised before the call returns
+// (the scan job's kept statements in kept_statements.h are the one exception).
+//
+// Threading: a Connection belongs to the thread that opened it and is never shared.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kestova/common/result.h"
+#include "kestova/store/records.h"
+#include "kestova/store/sqlite.h"
+
+namespace kestova {
+
+// The schema batch that start-up applies: both pragmas on the first line, the statements joined by a line
+// break and eight spaces.
+extern const std::string_view kSchemaSql;
+
+// Transaction batches that other operations run with execute_batch.
+inline constexpr std::string_view kBeginImmediate = "BEGIN IMMEDIATE";
+inline constexpr std::string_view kCommitBeginImmediate = "COMMIT; BEGIN IMMEDIATE;";
+inline constexpr std::string_view kCommit = "COMMIT";
+inline constexpr std::string_view kBeginDeferred = "BEGIN DEFERRED";
+
+// The count and existence queries, ?1 = scan id.
+inline constexpr std::string_view kCountScanNodesSql = "SELECT COUNT(*) FROM nodes WHERE scan_id=?1";
+inline constexpr std::string_view kRootStoredSql = "SELECT EXISTS(SELECT 1 FROM nodes WHERE scan_id=?1 AND id=0)";
+
+// The store's own messages.
+inline constexpr std::string_view kScanNotFound = "This scan could not be found.";
+inline constexpr std::string_view kFolderNotAvailable = "This folder is not available yet.";
+
+// Opens (and creates) the database read-write, URI names accepted, without the engine's internal mutex,
+// with the 10-second busy time-out. Issues no pragma and creates no table.
+Result<Connection> open_store(const std::string& path);
+
+// Applies kSchemaSql (start-up only).
+Status apply_schema(Connection& connection);
+
+// Runs SQL text as a batch of statements without parameters (the transaction batches above).
+Status execute_batch(Connection& connection, std::string_view sql);
+
+// A single-row query with ?1 = scan id; column 0 as an unsigned count. No row fails with the no-rows text.
+Result<std::uint64_t> query_count(Connection& connection, std::string_view sql, std::string_view scan_id);
+// Whether the scan's root node (id 0) is stored.
+Result<bool> root_node_stored(Connection& connection, std::string_view scan_id);
+
+// Inserts the scan or replaces its info; `started` keeps the first save's startedAt.
+Status save_scan(Connection& connection, const ScanInfo& scan);
+Result<ScanInfo> load_scan(Connection& connection, std::string_view scan_id);
+// The 100 scans with the greatest `started`, newest first. One unreadable row fails the whole list.
+Result<std::vector<ScanInfo>> load_recent_scans(Connection& connection);
+
+// Inserts the node or replaces its sizes and info; parent_id, name, path and kind keep the first save's.
+Status save_node(Connection& connection, std::string_view scan_id, const NodeInfo& node);
+Result<NodeInfo> load_node(Connection& connection, std::string_view scan_id, std::int64_t node_id);
+
+Status add_issue(Connection& connection, std::string_view scan_id, const IssueInfo& issue);
+// A page of the scan's issues in insertion order; the limit is clamped to 1..500.
+Result<std::vector<IssueInfo>> load_issues(Connection& connection, std::string_view scan_id, std::uint32_t offset,
+                                           std::uint32_t limit);
+
+// The page limit rule shared by issues and browse pages: 0 becomes 1, 500 or more becomes 500.
+std::uint32_t clamp_page_limit(std::uint32_t limit);
+
+}  // namespace kestova
