@@ -1,0 +1,106 @@
+#include "ssh_command_line.h"
+
+#include <array>
+#include <string_view>
+
+#include "base64_text.h"
+#include "kestova/common/json_writer.h"
+#include "kestova/common/utf8.h"
+#include "kestova/remote/helper_scripts.h"
+
+namespace kestova {
+
+namespace {
+
+// Fixed client settings: key authentication only, strict checking against our own trusted-host file,
+// no forwarding, no proxy, no shared connection, no prompt of any kind.
+constexpr std::array<std::string_view, 21> kFixedOptions = {
+    "BatchMode=yes",
+    "PreferredAuthentications=publickey",
+    "PasswordAuthentication=no",
+    "KbdInteractiveAuthentication=no",
+    "HostbasedAuthentication=no",
+    "NumberOfPasswordPrompts=0",
+    "StrictHostKeyChecking=yes",
+    "ConnectTimeout=10",
+    "ConnectionAttempts=1",
+    "ServerAliveInterval=15",
+    "ServerAliveCountMax=2",
+    "ClearAllForwardings=yes",
+    "ForwardAgent=no",
+    "ForwardX11=no",
+    "PermitLocalCommand=no",
+    "ProxyCommand=none",
+    "ProxyJump=none",
+    "ControlMaster=no",
+    "ControlPath=none",
+    "UpdateHostKeys=no",
+    "LogLevel=ERROR",
+};
+
+}  // namespace
+
+std::string remote_command(const std::string& platform) {
+  if (platform == "windows") {
+    return "powershell.exe -NoLogo -NoProfile -NonInteractive -EncodedCommand " +
+           base64_encode(utf16le_bytes(powershell_bootstrap()));
+  }
+  return "python3 -u -c \"import base64;exec(base64.b64decode('" + base64_encode(linux_helper_script()) +
+         "'))\"";
+}
+
+Result<std::string> user_known_hosts_option(const std::string& known_hosts_path) {
+  const std::string text = utf8_lossy(known_hosts_path);
+  // ssh expands ${VAR} in this option and a double quote would end the quoted path; neither can be
+  // escaped, so such a path is refused rather than handed over altered.
+  if (text.find('"') != std::string::npos || text.find("${") != std::string::npos) {
+    return make_error(
+        "The trusted-host file path contains a double quote or \"${\", which cannot be passed to SSH safely.");
+  }
+  std::string option = "UserKnownHostsFile=\"";
+  for (char c : text) {
+    option += c;
+    if (c == '%') option += '%';  // ssh expands %-tokens here
+  }
+  option += '"';
+  return option;
+}
+
+Result<std::vector<std::string>> ssh_scan_arguments(const SshTarget& target,
+                                                    const std::string& known_hosts_path) {
+  auto known_hosts = user_known_hosts_option(known_hosts_path);
+  if (!known_hosts) return std::move(known_hosts).take_error();
+  std::vector<std::string> args = {"-F", "none", "-T"};
+  for (std::string_view option : kFixedOptions) {
+    args.emplace_back("-o");
+    args.emplace_back(option);
+  }
+  args.emplace_back("-o");
+  args.push_back(std::move(*known_hosts));
+  args.emplace_back("-o");
+  args.emplace_back("GlobalKnownHostsFile=/dev/null");
+  if (target.key_path) {
+    args.insert(args.end(), {"-o", "IdentitiesOnly=yes", "-i", *target.key_path});
+  }
+  args.insert(args.end(), {"-p", std::to_string(target.port), "-l", target.username, target.host});
+  args.push_back(remote_command(target.platform));
+  return args;
+}
+
+std::string scan_request_line(const std::string& root) {
+  std::string line;
+  JsonWriter(line).begin_object().key("root").string(root).end_object();
+  return line;
+}
+
+std::string session_input(const std::string& platform, const std::string& root) {
+  std::string input;
+  if (platform == "windows") {
+    input = base64_encode(windows_helper_script());
+    input += '\n';
+  }
+  input += scan_request_line(root);
+  return input;
+}
+
+}  // namespace kestova

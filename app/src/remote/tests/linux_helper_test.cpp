@@ -1,0 +1,351 @@
+// Runs the embedded Linux helper with the machine's python3, in the very form the remote shell is given
+// (the remote command), against small trees, and checks its event lines.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "../src/ssh_command_line.h"
+#include "kestova/remote/helper_scripts.h"
+
+namespace kestova {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+struct HelperRun {
+  int exit_code = -1;
+  std::vector<std::string> lines;
+  std::vector<ordered_json> events;
+};
+
+class LinuxHelperTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("kestova-helper-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "tree");
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(dir_, fs::perms::owner_all, ignored);
+    fs::remove_all(dir_, ignored);
+  }
+
+  fs::path tree() const { return dir_ / "tree"; }
+
+  static void write_file(const fs::path& path, std::size_t size) {
+    std::ofstream out(path, std::ios::binary);
+    out << std::string(size, 'x');
+  }
+
+  // The helper reads `request` as its first input line; HOME points at the test folder.
+  HelperRun run_helper(const std::string& request) const {
+    const fs::path input = dir_ / "request";
+    const fs::path output = dir_ / "events";
+    {
+      std::ofstream out(input, std::ios::binary);
+      out << request << '\n';
+    }
+    // The remote side hands the command to a shell; so does this test. PATH is narrowed so that the
+    // system's python3 answers, as on a plain remote host.
+    const std::string command = "cd '" + dir_.string() + "' && env HOME='" + dir_.string() +
+                                "' PATH=/usr/bin:/bin " + remote_command("linux") + " < '" +
+                                input.string() + "' > '" + output.string() + "' 2>/dev/null";
+    const int status = std::system(command.c_str());
+    HelperRun run;
+    run.exit_code = (status >> 8) & 0xFF;  // a normal exit's code, as the shell reports it
+    std::ifstream in(output, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+      run.lines.push_back(line);
+      run.events.push_back(ordered_json::parse(line));
+    }
+    return run;
+  }
+
+  HelperRun scan_tree() const { return run_helper(R"({"root":")" + tree().string() + R"("})"); }
+
+  fs::path dir_;
+};
+
+std::vector<ordered_json> nodes_of(const HelperRun& run) {
+  std::vector<ordered_json> nodes;
+  for (const auto& event : run.events) {
+    if (event["event"] == "node") nodes.push_back(event["node"]);
+  }
+  return nodes;
+}
+
+// The last sending of each node, by path.
+std::map<std::string, ordered_json> final_nodes(const HelperRun& run) {
+  std::map<std::string, ordered_json> last;
+  for (const auto& node : nodes_of(run)) last[node["path"]] = node;
+  return last;
+}
+
+ordered_json root_node(std::int64_t logical, std::int64_t files, std::int64_t directories, bool complete) {
+  return {{"id", 0}, {"parentId", nullptr}, {"path", "."}, {"kind", "directory"},
+          {"logicalBytes", logical}, {"files", files}, {"directories", directories}, {"complete", complete}};
+}
+
+void expect_node_fields(const ordered_json& node, const ordered_json& expected) {
+  for (const auto& [key, value] : expected.items()) EXPECT_EQ(node[key], value) << key << " of " << node;
+}
+
+// The order rules every stream must keep: the root first, a node after its parent's first node,
+// the final progress right before the one closing "finished".
+void expect_stream_order(const HelperRun& run) {
+  ASSERT_GE(run.events.size(), 4u);
+  ASSERT_EQ(run.events.front()["event"], "node");
+  EXPECT_EQ(run.events.front()["node"]["id"], 0);
+  std::map<std::int64_t, bool> seen;
+  for (const auto& node : nodes_of(run)) {
+    if (!node["parentId"].is_null()) {
+      EXPECT_TRUE(seen.count(node["parentId"].get<std::int64_t>())) << node;
+      EXPECT_LT(node["parentId"].get<std::int64_t>(), node["id"].get<std::int64_t>());
+    }
+    seen[node["id"].get<std::int64_t>()] = true;
+  }
+  EXPECT_EQ(run.events.back(), ordered_json::parse(R"({"event":"finished","cancelled":false})"));
+  EXPECT_EQ(run.events[run.events.size() - 2]["event"], "progress");
+  EXPECT_EQ(run.events[run.events.size() - 2]["currentPath"], ".");
+}
+
+TEST(HelperScriptsTest, EmbeddedTextsAreTheHelperFilesByteForByte) {
+  const std::map<std::string, std::string_view> embedded = {
+      {"linux_helper.py", linux_helper_script()},
+      {"windows_helper.ps1", windows_helper_script()},
+      {"powershell_bootstrap.ps1", powershell_bootstrap()}};
+  for (const auto& [file, text] : embedded) {
+    std::ifstream in(fs::path(KESTOVA_HELPERS_DIR) / file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, bytes) << file;
+  }
+  EXPECT_EQ(powershell_bootstrap().size(), 171u);
+  EXPECT_TRUE(linux_helper_script().starts_with(
+      "\"\"\"Kestova SSH helper: metadata-only, iterative, bounded-memory traversal.\"\"\"\n"));
+  EXPECT_TRUE(windows_helper_script().starts_with(
+      "# Kestova metadata-only SSH helper. Windows PowerShell 5.1 or newer.\n"));
+}
+
+TEST_F(LinuxHelperTest, EmptyFolderGivesRootTwiceThenProgressAndFinished) {
+  const HelperRun run = scan_tree();
+  EXPECT_EQ(run.exit_code, 0);
+  ASSERT_EQ(run.events.size(), 4u);
+  expect_node_fields(run.events[0]["node"], root_node(0, 0, 0, false));
+  EXPECT_EQ(run.events[0]["node"]["name"], "tree");
+  expect_node_fields(run.events[1]["node"], root_node(0, 0, 0, true));
+  EXPECT_EQ(run.lines[2],
+            R"({"event":"progress","entries":1,"files":0,"directories":1,"logicalBytes":0,"currentPath":"."})");
+  EXPECT_EQ(run.lines[3], R"({"event":"finished","cancelled":false})");
+}
+
+TEST_F(LinuxHelperTest, TreeWithHardLinksLinksSpecialsAndInvalidNames) {
+  fs::create_directories(tree() / "a" / "b");
+  write_file(tree() / "a" / "b" / "first", 4096);
+  fs::create_hard_link(tree() / "a" / "b" / "first", tree() / "a" / "second");
+  write_file(tree() / "small", 10);
+  fs::create_symlink("a", tree() / "link");
+  ASSERT_EQ(std::system(("mkfifo '" + (tree() / "pipe").string() + "'").c_str()), 0);
+  write_file(tree() / "bad\xFFname", 3);
+
+  const HelperRun run = scan_tree();
+  EXPECT_EQ(run.exit_code, 0);
+  expect_stream_order(run);
+  for (const auto& line : run.lines) {
+    for (char c : line) ASSERT_TRUE(static_cast<unsigned char>(c) < 0x80) << line;
+  }
+
+  // The Linux helper writes the node members in their declared order.
+  std::vector<std::string> keys;
+  for (const auto& item : run.events[0]["node"].items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"id", "parentId", "name", "path", "kind", "logicalBytes",
+                                            "allocatedBytes", "files", "directories", "modified",
+                                            "complete", "shared"}));
+
+  auto nodes = final_nodes(run);
+  const ordered_json& first_link = nodes["a/b/first"];
+  const ordered_json& second_link = nodes["a/second"];
+  // "a/b" is listed before or after "second"; whichever is met first owns the allocation.
+  const bool nested_first = first_link["id"] < second_link["id"];
+  const ordered_json& owner = nested_first ? first_link : second_link;
+  const ordered_json& repeat = nested_first ? second_link : first_link;
+  EXPECT_EQ(owner["shared"], false);
+  EXPECT_GE(owner["allocatedBytes"].get<std::uint64_t>(), 4096u);
+  EXPECT_EQ(repeat["shared"], true);
+  EXPECT_EQ(repeat["allocatedBytes"], 0);
+  EXPECT_EQ(owner["logicalBytes"], 4096);
+  EXPECT_EQ(repeat["logicalBytes"], 4096);
+
+  expect_node_fields(nodes["link"], {{"kind", "link"}, {"logicalBytes", 0}, {"allocatedBytes", 0},
+                                     {"files", 0}, {"complete", true}});
+  expect_node_fields(nodes["pipe"], {{"kind", "special"}, {"logicalBytes", 0}, {"files", 0}});
+  expect_node_fields(nodes["a"], {{"logicalBytes", 8192}, {"files", 2}, {"directories", 1}, {"complete", true}});
+
+  // The name byte 0xFF arrives as the six characters \udcff, after an invalidNameEncoding issue.
+  const std::string shown = "bad\\udcffname";
+  ASSERT_TRUE(nodes.count(shown));
+  EXPECT_EQ(nodes[shown]["name"], shown);
+  for (std::size_t i = 0; i < run.events.size(); ++i) {
+    if (run.events[i]["event"] == "node" && run.events[i]["node"]["path"] == shown) {
+      ASSERT_GT(i, 0u);
+      EXPECT_EQ(run.events[i - 1],
+                ordered_json({{"event", "issue"}, {"path", shown}, {"kind", "invalidNameEncoding"},
+                              {"message", "Filename contains non-UTF-8 bytes; byte escapes are shown in the report."}}));
+    }
+  }
+
+  const std::uint64_t files_logical = 4096 + 4096 + 10 + 3;
+  expect_node_fields(nodes["."], root_node(files_logical, 4, 2, true));
+  EXPECT_EQ(nodes["."]["allocatedBytes"].get<std::uint64_t>(),
+            owner["allocatedBytes"].get<std::uint64_t>() + nodes["small"]["allocatedBytes"].get<std::uint64_t>() +
+                nodes[shown]["allocatedBytes"].get<std::uint64_t>());
+  const ordered_json& last_progress = run.events[run.events.size() - 2];
+  EXPECT_EQ(last_progress["entries"], 9);  // root, a, a/b, two links, small, link, pipe, bad name
+  EXPECT_EQ(last_progress["files"], 4);
+  EXPECT_EQ(last_progress["directories"], 3);
+  EXPECT_EQ(last_progress["logicalBytes"], files_logical);
+}
+
+TEST_F(LinuxHelperTest, EveryTwoHundredFiftiethEntrySendsSnapshotsThenProgress) {
+  fs::create_directories(tree() / "d");
+  for (int i = 0; i < 300; ++i) write_file(tree() / "d" / ("f" + std::to_string(i)), 1);
+
+  const HelperRun run = scan_tree();
+  EXPECT_EQ(run.exit_code, 0);
+  expect_stream_order(run);
+  bool found = false;
+  for (std::size_t i = 2; i < run.events.size(); ++i) {
+    if (run.events[i]["event"] != "progress" || run.events[i]["entries"] != 250) continue;
+    found = true;
+    // Snapshots from the top frame down: "d" with its running totals, then the root including them.
+    const ordered_json& folder = run.events[i - 2]["node"];
+    const ordered_json& root = run.events[i - 1]["node"];
+    EXPECT_EQ(folder["path"], "d");
+    EXPECT_EQ(folder["complete"], false);
+    EXPECT_EQ(folder["files"], 248);  // entries 250 = root + d + 248 files
+    expect_node_fields(root, root_node(248, 248, 1, false));
+    EXPECT_EQ(run.events[i]["files"], 248);
+  }
+  EXPECT_TRUE(found);
+  expect_node_fields(final_nodes(run)["."], root_node(300, 300, 1, true));
+}
+
+TEST_F(LinuxHelperTest, UnreadableFolderIsAnIssueAndMakesItsAncestorsIncomplete) {
+  fs::create_directories(tree() / "locked");
+  write_file(tree() / "locked" / "inside", 1);
+  fs::permissions(tree() / "locked", fs::perms::none);
+  std::error_code listing_error;
+  fs::directory_iterator probe(tree() / "locked", listing_error);
+  if (!listing_error) GTEST_SKIP() << "running with rights that read any folder";
+
+  const HelperRun run = scan_tree();
+  fs::permissions(tree() / "locked", fs::perms::owner_all);
+  EXPECT_EQ(run.exit_code, 0);
+  expect_stream_order(run);
+  auto nodes = final_nodes(run);
+  EXPECT_EQ(nodes["locked"]["complete"], false);
+  EXPECT_EQ(nodes["."]["complete"], false);
+  bool issue_seen = false;
+  for (const auto& event : run.events) {
+    if (event["event"] == "issue") {
+      issue_seen = true;
+      EXPECT_EQ(event["path"], "locked");
+      EXPECT_EQ(event["kind"], "permissionDenied");
+    }
+  }
+  EXPECT_TRUE(issue_seen);
+}
+
+TEST_F(LinuxHelperTest, MountPointIsSentOnceAndNotEntered) {
+  fs::create_directories(tree() / "mounted");
+  const std::string target = (tree() / "mounted").string();
+  if (std::system(("mount -t tmpfs kestova-test '" + target + "' 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "no right to mount a file system here";
+  }
+  write_file(tree() / "mounted" / "hidden", 5);
+  const HelperRun run = scan_tree();
+  EXPECT_EQ(std::system(("umount '" + target + "'").c_str()), 0);
+
+  EXPECT_EQ(run.exit_code, 0);
+  expect_stream_order(run);
+  // The mount point is sent once, followed by its issue, and nothing below it is sent.
+  std::size_t sendings = 0;
+  for (std::size_t i = 0; i + 1 < run.events.size(); ++i) {
+    const ordered_json& event = run.events[i];
+    if (event["event"] != "node") continue;
+    EXPECT_NE(event["node"]["path"], "mounted/hidden");
+    if (event["node"]["path"] != "mounted") continue;
+    ++sendings;
+    EXPECT_EQ(run.events[i + 1]["event"], "issue");
+    EXPECT_EQ(run.events[i + 1]["kind"], "mountBoundarySkipped");
+    EXPECT_EQ(run.events[i + 1]["path"], "mounted");
+  }
+  EXPECT_EQ(sendings, 1u);
+  auto nodes = final_nodes(run);
+  expect_node_fields(nodes["mounted"], {{"complete", false}, {"files", 0}, {"allocatedBytes", 0}});
+  expect_node_fields(nodes["."], root_node(0, 0, 1, false));
+  EXPECT_EQ(run.events[run.events.size() - 2]["directories"], 2);
+}
+
+TEST_F(LinuxHelperTest, TildeRootIsTakenFromTheHomeFolder) {
+  fs::create_directories(dir_ / "home-sub");
+  write_file(dir_ / "home-sub" / "file", 7);
+  const HelperRun run = run_helper(R"({"root":"~/home-sub","other":1})");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.events[0]["node"]["name"], "home-sub");
+  expect_node_fields(final_nodes(run)["."], root_node(7, 1, 0, true));
+}
+
+TEST_F(LinuxHelperTest, RequestLineOfTheLimitIsReadAndOneCharacterMoreIsRefused) {
+  const std::string start = R"({"root":")" + tree().string() + R"(","pad":")";
+  const std::string fitting = start + std::string(131072 - start.size() - 2, 'p') + "\"}";
+  ASSERT_EQ(fitting.size(), 131072u);
+  EXPECT_EQ(run_helper(fitting).exit_code, 0);
+
+  const std::string longer = start + std::string(131073 - start.size() - 2, 'p') + "\"}";
+  const HelperRun run = run_helper(longer);
+  EXPECT_EQ(run.exit_code, 1);
+  ASSERT_EQ(run.lines.size(), 1u);
+  EXPECT_EQ(run.lines[0],
+            R"({"event":"issue","path":".","kind":"remoteError","message":"Scan request exceeds the permitted size"})");
+}
+
+TEST_F(LinuxHelperTest, BadRequestsAndRootsEndWithOneRemoteError) {
+  fs::create_symlink(tree(), dir_ / "root-link");
+  write_file(dir_ / "plain-file", 1);
+  const std::string missing = (dir_ / "missing").string();
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", "Expecting value: line 1 column 1 (char 0)"},
+      {"[1]", "A valid root directory is required"},
+      {R"({"root":""})", "A valid root directory is required"},
+      {R"({"root":5})", "A valid root directory is required"},
+      {R"({"root":"/tmp/a\u0000b"})", "A valid root directory is required"},
+      {R"({"root":"/proc"})", "Virtual system filesystems /proc, /sys, and /dev are excluded from storage scans"},
+      {R"({"root":"/dev/shm"})", "Virtual system filesystems /proc, /sys, and /dev are excluded from storage scans"},
+      {R"({"root":"/tmp/../sys/kernel"})", "Virtual system filesystems /proc, /sys, and /dev are excluded from storage scans"},
+      {R"({"root":"//proc"})", "Virtual system filesystems /proc, /sys, and /dev are excluded from storage scans"},
+      {R"({"root":")" + missing + R"("})", "[Errno 2] No such file or directory: '" + missing + "'"},
+      {R"({"root":")" + (dir_ / "root-link").string() + R"("})", "The root must be a directory and cannot be a symbolic link"},
+      {R"({"root":")" + (dir_ / "plain-file").string() + R"("})", "The root must be a directory and cannot be a symbolic link"},
+  };
+  for (const auto& [request, message] : cases) {
+    const HelperRun run = run_helper(request);
+    EXPECT_EQ(run.exit_code, 1) << request;
+    ASSERT_EQ(run.events.size(), 1u) << request;
+    EXPECT_EQ(run.events[0], ordered_json({{"event", "issue"}, {"path", "."}, {"kind", "remoteError"},
+                                           {"message", message}}))
+        << request;
+  }
+}
+
+}  // namespace
+}  // namespace kestova

@@ -1,0 +1,83 @@
+#include "../src/ssh_command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../src/base64_text.h"
+#include "kestova/remote/helper_scripts.h"
+
+namespace kestova {
+namespace {
+
+using Args = std::vector<std::string>;
+
+const Args kFixedPart = {
+    "-F", "none", "-T",
+    "-o", "BatchMode=yes", "-o", "PreferredAuthentications=publickey", "-o", "PasswordAuthentication=no",
+    "-o", "KbdInteractiveAuthentication=no", "-o", "HostbasedAuthentication=no",
+    "-o", "NumberOfPasswordPrompts=0", "-o", "StrictHostKeyChecking=yes", "-o", "ConnectTimeout=10",
+    "-o", "ConnectionAttempts=1", "-o", "ServerAliveInterval=15", "-o", "ServerAliveCountMax=2",
+    "-o", "ClearAllForwardings=yes", "-o", "ForwardAgent=no", "-o", "ForwardX11=no",
+    "-o", "PermitLocalCommand=no", "-o", "ProxyCommand=none", "-o", "ProxyJump=none",
+    "-o", "ControlMaster=no", "-o", "ControlPath=none", "-o", "UpdateHostKeys=no", "-o", "LogLevel=ERROR"};
+
+Args joined(Args head, const Args& tail) {
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
+}
+
+TEST(SshCommandLineTest, ArgumentsInTheirFixedOrder) {
+  SshTarget target{"host.example", 2222, "DOMAIN\\user", std::nullopt, "linux"};
+  auto args = ssh_scan_arguments(target, "/data/kestova/known_hosts");
+  ASSERT_TRUE(args) << args.error();
+  EXPECT_EQ(*args, joined(kFixedPart, {"-o", "UserKnownHostsFile=\"/data/kestova/known_hosts\"", "-o",
+                                       "GlobalKnownHostsFile=/dev/null", "-p", "2222", "-l", "DOMAIN\\user",
+                                       "host.example", remote_command("linux")}));
+
+  target.key_path = "/keys/id ed25519";
+  target.platform = "windows";
+  args = ssh_scan_arguments(target, "/data/100%\\x/known_hosts");
+  ASSERT_TRUE(args) << args.error();
+  EXPECT_EQ(*args, joined(kFixedPart, {"-o", "UserKnownHostsFile=\"/data/100%%\\x/known_hosts\"", "-o",
+                                       "GlobalKnownHostsFile=/dev/null", "-o", "IdentitiesOnly=yes", "-i",
+                                       "/keys/id ed25519", "-p", "2222", "-l", "DOMAIN\\user", "host.example",
+                                       remote_command("windows")}));
+}
+
+TEST(SshCommandLineTest, TrustedHostPathsSshWouldReadDifferentlyAreRefused) {
+  for (const char* path : {"/data/a\"b/known_hosts", "/data/${HOME}/known_hosts"}) {
+    auto option = user_known_hosts_option(path);
+    ASSERT_FALSE(option) << path;
+    EXPECT_EQ(option.error(),
+              "The trusted-host file path contains a double quote or \"${\", which cannot be passed to SSH safely.");
+  }
+  EXPECT_EQ(*user_known_hosts_option("/d/$x/{y}"), "UserKnownHostsFile=\"/d/$x/{y}\"");
+}
+
+// The Linux command is run for real by the helper's own tests.
+TEST(SshCommandLineTest, WindowsCommandCarriesTheBootstrapAsUtf16) {
+  EXPECT_EQ(remote_command("windows"), "powershell.exe -NoLogo -NoProfile -NonInteractive -EncodedCommand " +
+                                           base64_encode(utf16le_bytes(powershell_bootstrap())));
+}
+
+TEST(SshCommandLineTest, Base64AndUtf16Encodings) {
+  const std::pair<std::string, std::string> vectors[] = {{"", ""},          {"f", "Zg=="},
+                                                         {"fo", "Zm8="},    {"foo", "Zm9v"},
+                                                         {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
+                                                         {"foobar", "Zm9vYmFy"}, {"\xFF\xFE", "//4="}};
+  for (const auto& [bytes, text] : vectors) EXPECT_EQ(base64_encode(bytes), text);
+  EXPECT_EQ(utf16le_bytes("A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"),
+            std::string("A\0\xE9\0\xAC\x20\x3D\xD8\x00\xDE", 10));
+}
+
+TEST(SshCommandLineTest, StandardInputHoldsTheHelperForWindowsThenTheRequestLine) {
+  EXPECT_EQ(scan_request_line("/srv/\"data\"\\caf\xC3\xA9\n"), "{\"root\":\"/srv/\\\"data\\\"\\\\caf\xC3\xA9\\n\"}");
+  EXPECT_EQ(session_input("linux", "~/x"), "{\"root\":\"~/x\"}");
+  EXPECT_EQ(session_input("windows", "C:\\x"),
+            base64_encode(windows_helper_script()) + "\n{\"root\":\"C:\\\\x\"}");
+}
+
+}  // namespace
+}  // namespace kestova
