@@ -34,6 +34,8 @@ class PipeEnd {
   ~PipeEnd();
 
   bool is_open() const { return fd_ >= 0; }
+  // The descriptor, for the platform layer only; the PipeEnd keeps owning it.
+  int native_handle() const { return fd_; }
   // Reads up to `size` bytes. 0 means the end of the stream: every writer has closed its end.
   Result<std::size_t> read_some(char* buffer, std::size_t size);
   // Writes all of `bytes`. Fails with the system's text, e.g. when the reader has gone (SIGPIPE is ignored

@@ -1,0 +1,22 @@
+// Code-point helpers for the remote layer's texts: decoding well-formed UTF-8 and the Unicode White_Space
+// property, which OpenSSH messages are trimmed by and key lines are split at.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace kestova {
+
+// Decodes the code point at `pos` of well-formed UTF-8 and advances `pos` past it.
+char32_t next_code_point(std::string_view text, std::size_t& pos);
+
+bool is_unicode_white_space(char32_t c);
+
+// The fields of `text` between runs of Unicode white space; none for a blank text.
+std::vector<std::string_view> split_at_white_space(std::string_view text);
+
+// ASCII letters compared without case, every other byte exactly.
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
+
+}  // namespace kestova

@@ -1,0 +1,84 @@
+#include "kestova/platform/append_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kestova {
+namespace {
+
+// Closes a descriptor when the scope ends.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+LimitedRead read_file_limited(const std::filesystem::path& path, std::size_t limit) {
+  LimitedRead result;
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  if (file.get() < 0) {
+    result.status = errno == ENOENT ? LimitedReadStatus::NotFound : LimitedReadStatus::Failed;
+    return result;
+  }
+  struct stat info {};
+  if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return result;
+  if (static_cast<std::uint64_t>(info.st_size) > limit) {
+    result.status = LimitedReadStatus::TooLarge;
+    return result;
+  }
+  // Read one byte past the limit, so that a file that grew since fstat is still caught.
+  std::string bytes(limit + 1, '\0');
+  std::size_t used = 0;
+  while (used < bytes.size()) {
+    const ssize_t n = ::read(file.get(), bytes.data() + used, bytes.size() - used);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return result;
+    if (n == 0) break;
+    used += static_cast<std::size_t>(n);
+  }
+  if (used > limit) {
+    result.status = LimitedReadStatus::TooLarge;
+    return result;
+  }
+  bytes.resize(used);
+  result.bytes = std::move(bytes);
+  result.status = LimitedReadStatus::Read;
+  return result;
+}
+
+bool create_private_directories(const std::filesystem::path& folder) {
+  std::filesystem::path partial;
+  for (const auto& part : folder) {
+    partial /= part;
+    if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  struct stat info {};
+  return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+AppendStatus append_file_synced(const std::filesystem::path& path, std::string_view bytes) {
+  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600));
+  if (file.get() < 0) return AppendStatus::WriteFailed;
+  // One write call, so that the line lands in one piece next to appends by other programs.
+  ssize_t n;
+  do {
+    n = ::write(file.get(), bytes.data(), bytes.size());
+  } while (n < 0 && errno == EINTR);
+  if (n < 0 || static_cast<std::size_t>(n) != bytes.size()) return AppendStatus::WriteFailed;
+  if (::fsync(file.get()) != 0) return AppendStatus::SyncFailed;
+  return AppendStatus::Done;
+}
+
+}  // namespace kestova
