@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "../src/base64_text.h"
+
 namespace kestova::test_support {
 
 inline std::string wire_string(std::string_view bytes) {
@@ -19,22 +21,9 @@ inline std::string wire_string(std::string_view bytes) {
   return out;
 }
 
-inline std::string base64(std::string_view bytes) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    std::uint32_t group = 0;
-    const std::size_t n = bytes.size() - i < 3 ? bytes.size() - i : 3;
-    for (std::size_t k = 0; k < 3; ++k)
-      group = (group << 8) | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
-    for (std::size_t k = 0; k < 4; ++k) out += k <= n ? kAlphabet[(group >> (18 - 6 * k)) & 0x3F] : '=';
-  }
-  return out;
-}
-
 // An Ed25519 public key blob whose 32 key bytes all hold `fill`; ssh-keygen accepts it.
 inline std::string ed25519_key(char fill) {
-  return base64(wire_string("ssh-ed25519") + wire_string(std::string(32, fill)));
+  return base64_encode(wire_string("ssh-ed25519") + wire_string(std::string(32, fill)));
 }
 
 inline std::string read_whole(const std::filesystem::path& path) {

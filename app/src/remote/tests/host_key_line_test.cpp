@@ -6,7 +6,6 @@
 namespace kestova {
 namespace {
 
-using test_support::base64;
 using test_support::ed25519_key;
 using test_support::wire_string;
 
@@ -23,16 +22,16 @@ TEST(ParseHostKeyLine, AcceptsAKeyLine) {
   EXPECT_EQ(parsed->algorithm, "ssh-ed25519");
   EXPECT_EQ(parsed->key, key);
 
-  const std::string rsa = base64(wire_string("ssh-rsa") + wire_string("\x01\x00\x01") + wire_string("modulus"));
+  const std::string rsa = base64_encode(wire_string("ssh-rsa") + wire_string("\x01\x00\x01") + wire_string("modulus"));
   EXPECT_EQ(parse_error("[server01]:2222 ssh-rsa " + rsa), "<ok>");
-  const std::string ecdsa = base64(wire_string("ecdsa-sha2-nistp384") + wire_string("nistp384"));
+  const std::string ecdsa = base64_encode(wire_string("ecdsa-sha2-nistp384") + wire_string("nistp384"));
   EXPECT_EQ(parse_error("[server01]:2222 ecdsa-sha2-nistp384 " + ecdsa), "<ok>");
 }
 
 TEST(ParseHostKeyLine, RefusalTable) {
   const std::string good = ed25519_key('k');
   const std::string prefix = "[server01]:2222 ssh-ed25519 ";
-  const std::string padded = base64(wire_string("ssh-ed25519") + "\x40\x40\x40\x40");  // ends "QA=="
+  const std::string padded = base64_encode(wire_string("ssh-ed25519") + "\x40\x40\x40\x40");  // ends "QA=="
   const std::string unpadded = padded.substr(0, padded.size() - 2);
   struct Case {
     std::string line;
@@ -60,12 +59,12 @@ TEST(ParseHostKeyLine, RefusalTable) {
       {prefix + "AAAAC3Nz-C1lZDI1NTE5", "Invalid SSH host key encoding"},
       {prefix + "====", "Invalid SSH host key encoding"},
       // Blob sizes 7 and 8,193.
-      {prefix + base64(std::string("\x00\x00\x00\x0bssh", 7)), "Invalid SSH host key length."},
-      {prefix + base64(wire_string("ssh-ed25519") + std::string(8193 - 15, 'x')), "Invalid SSH host key length."},
+      {prefix + base64_encode(std::string("\x00\x00\x00\x0bssh", 7)), "Invalid SSH host key length."},
+      {prefix + base64_encode(wire_string("ssh-ed25519") + std::string(8193 - 15, 'x')), "Invalid SSH host key length."},
       // The blob must name the line's algorithm.
-      {prefix + base64(wire_string("ssh-rsa") + wire_string(std::string(32, 'k'))),
+      {prefix + base64_encode(wire_string("ssh-rsa") + wire_string(std::string(32, 'k'))),
        "SSH host key payload does not match its algorithm."},
-      {prefix + base64(std::string("\x00\x00\x01\x00", 4) + "ssh-ed25519"),
+      {prefix + base64_encode(std::string("\x00\x00\x01\x00", 4) + "ssh-ed25519"),
        "SSH host key payload does not match its algorithm."},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_error(c.line), c.expected) << c.line.substr(0, 120);
@@ -74,7 +73,7 @@ TEST(ParseHostKeyLine, RefusalTable) {
 TEST(ParseHostKeyLine, TrailingBitsOfTheLastCharacterMustBeZero) {
   // "ssh-ed25519" wire form plus one byte: the last group has two characters, four unused bits.
   const std::string blob = wire_string("ssh-ed25519") + "\x40";
-  const std::string encoded = base64(blob);
+  const std::string encoded = base64_encode(blob);
   ASSERT_EQ(encoded.substr(encoded.size() - 4), "QA==");
   EXPECT_EQ(parse_error("[server01]:2222 ssh-ed25519 " + encoded), "<ok>");
   EXPECT_EQ(parse_error("[server01]:2222 ssh-ed25519 " + encoded.substr(0, encoded.size() - 3) + "B=="),

@@ -10,7 +10,6 @@
 namespace kestova {
 namespace {
 
-using test_support::base64;
 using test_support::ed25519_key;
 using test_support::read_whole;
 using test_support::TempFolder;
@@ -66,9 +65,9 @@ TEST(TrustHostKey, RefusesBeforeWriting) {
       {"host", 0, "host ssh-ed25519 " + key, "Enter a valid SSH hostname"},
       {"me@host", 22, "me@host ssh-ed25519 " + key, "Use a hostname or IP address"},
       {"host", 22, "other ssh-ed25519 " + key, "The host key does not match"},
-      {"host", 22, "host ssh-ed25519 " + base64(wire_string("ssh-rsa") + wire_string("x")), "SSH host key payload"},
+      {"host", 22, "host ssh-ed25519 " + base64_encode(wire_string("ssh-rsa") + wire_string("x")), "SSH host key payload"},
       // Well formed for the parser, refused by ssh-keygen: a 31-byte Ed25519 key.
-      {"host", 22, "host ssh-ed25519 " + base64(wire_string("ssh-ed25519") + wire_string(std::string(31, 'k'))),
+      {"host", 22, "host ssh-ed25519 " + base64_encode(wire_string("ssh-ed25519") + wire_string(std::string(31, 'k'))),
        "SSH host verification failed. "},
   };
   for (const auto& c : cases) {

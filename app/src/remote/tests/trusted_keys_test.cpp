@@ -7,7 +7,6 @@
 namespace kestova {
 namespace {
 
-using test_support::base64;
 using test_support::ed25519_key;
 using test_support::TempFolder;
 using test_support::wire_string;
@@ -64,7 +63,7 @@ TEST(ReadTrustedKeys, UnreadableFiles) {
 }
 
 TEST(ChooseHostKey, RanksAndPrefersTrustedKeys) {
-  const HostKey rsa{"ssh-rsa", base64(wire_string("ssh-rsa") + "rsa-bytes")};
+  const HostKey rsa{"ssh-rsa", base64_encode(wire_string("ssh-rsa") + "rsa-bytes")};
   const HostKey ecdsa1{"ecdsa-sha2-nistp256", "first"};
   const HostKey ecdsa2{"ecdsa-sha2-nistp521", "second"};
   const HostKey ed{"ssh-ed25519", ed25519_key('e')};
