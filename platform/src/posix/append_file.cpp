@@ -58,16 +58,6 @@ LimitedRead read_file_limited(const std::filesystem::path& path, std::size_t lim
   return result;
 }
 
-bool create_private_directories(const std::filesystem::path& folder) {
-  std::filesystem::path partial;
-  for (const auto& part : folder) {
-    partial /= part;
-    if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  }
-  struct stat info {};
-  return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 AppendStatus append_file_synced(const std::filesystem::path& path, std::string_view bytes) {
   FileDescriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600));
   if (file.get() < 0) return AppendStatus::WriteFailed;

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "kestova/common/utf8.h"
@@ -13,24 +14,33 @@ using namespace std::chrono_literals;
 constexpr auto kPollInterval = 30ms;
 constexpr auto kCaptureWait = 1s;
 
+// One capture's result, waiting at most a second. Nothing arrives when the stream stays open (a process the
+// tool started may hold it) or when the capture thread ended without sending.
+std::optional<CaptureResult> receive_capture(std::future<CaptureResult>& receiver) {
+  if (receiver.wait_for(kCaptureWait) != std::future_status::ready) return std::nullopt;
+  try {
+    return receiver.get();
+  } catch (const std::future_error&) {
+    return std::nullopt;
+  }
+}
+
 // The tool has ended: collect both captures and turn them and the exit code into the answer.
 Result<std::string> finish_run(std::uint32_t exit_code, std::future<CaptureResult>& stdout_result,
                                std::future<CaptureResult>& stderr_result) {
-  if (stdout_result.wait_for(kCaptureWait) != std::future_status::ready)
-    return make_error("SSH output did not close");  // e.g. a process the tool started holds the pipe
-  CaptureResult out = stdout_result.get();
-  if (!out) return std::move(out).take_error();
+  std::optional<CaptureResult> out = receive_capture(stdout_result);
+  if (!out) return make_error("SSH output did not close");
+  if (!*out) return std::move(*out).take_error();
 
   CapturedOutput err;  // counts as empty when nothing arrives in time
-  if (stderr_result.wait_for(kCaptureWait) == std::future_status::ready) {
-    CaptureResult received = stderr_result.get();
-    if (!received) return std::move(received).take_error();
-    err = std::move(received).value();
+  if (std::optional<CaptureResult> received = receive_capture(stderr_result)) {
+    if (!*received) return std::move(*received).take_error();
+    err = std::move(*received).value();
   }
 
   if (exit_code != 0) return make_error("SSH host verification failed. " + clean_message(utf8_lossy(err.bytes)));
-  if (out->truncated) return make_error("SSH host verification returned excessive output.");
-  return std::move(out->bytes);
+  if ((*out)->truncated) return make_error("SSH host verification returned excessive output.");
+  return std::move((*out)->bytes);
 }
 
 // Waits for the tool to end, at most `limit_seconds` whole seconds; answers its exit code.

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "kestova/platform/append_file.h"
+#include "kestova/platform/file_ops.h"
 #include "kestova/remote/host_keys.h"
 
 namespace kestova {
@@ -41,7 +42,8 @@ class TrustedHostGuard {
 
 Status append_key_line(const std::filesystem::path& known_hosts, const std::string& line) {
   const auto folder = known_hosts.parent_path();
-  if (!folder.empty() && !create_private_directories(folder)) return make_error("Could not create trusted-host storage");
+  // Private like the data folder it normally is: the file tells which hosts this user reaches.
+  if (!make_directories(folder.string(), 0700)) return make_error("Could not create trusted-host storage");
   switch (append_file_synced(known_hosts, "\n" + line + "\n")) {
     case AppendStatus::Done:
       return {};

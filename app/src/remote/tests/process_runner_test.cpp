@@ -121,6 +121,26 @@ TEST_F(RunOpensshToolGroup, OutputHeldOpenByAnotherProcess) {
   EXPECT_TRUE(test_support::group_gone_soon(group));
 }
 
+TEST(ContainedChild, ExitCodesStayReadableUntilTheChildIsDestroyed) {
+  struct Case {
+    const char* script;
+    std::uint32_t code;
+  };
+  // A signal-ended child reads as 128 plus the signal, never as success.
+  const Case cases[] = {{"exit 0", 0}, {"exit 7", 7}, {"exit 255", 255}, {"kill -9 $$", 137}, {"kill -15 $$", 143}};
+  for (const auto& c : cases) {
+    auto child = spawn_contained(stand_in(c.script));
+    ASSERT_TRUE(child) << child.error();
+    child->wait_until_ended();
+    for (int poll = 0; poll < 2; ++poll) {  // the poll leaves the child unreaped, so it can be asked again
+      const auto ended = child->try_wait();
+      ASSERT_TRUE(ended) << ended.error();
+      ASSERT_TRUE(ended->has_value()) << c.script;
+      EXPECT_EQ(**ended, c.code) << c.script;
+    }
+  }
+}
+
 TEST_F(RunOpensshToolGroup, ContainedChildEndsItsGroupWhenDestroyed) {
   int group = 0;
   {
@@ -130,6 +150,8 @@ TEST_F(RunOpensshToolGroup, ContainedChildEndsItsGroupWhenDestroyed) {
     ASSERT_TRUE(child->stdin_pipe && child->stdout_pipe && child->stderr_pipe);
     const auto running = child->try_wait();
     ASSERT_TRUE(running) << running.error();
+    EXPECT_FALSE(running->has_value());
+    EXPECT_TRUE(test_support::group_has_live_process(group));
   }
   EXPECT_TRUE(test_support::group_gone_soon(group));
 }

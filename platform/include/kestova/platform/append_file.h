@@ -22,9 +22,6 @@ struct LimitedRead {
 // read is also TooLarge.
 LimitedRead read_file_limited(const std::filesystem::path& path, std::size_t limit);
 
-// Creates `folder` and any missing parents with mode 0700. True when the folder exists afterwards.
-bool create_private_directories(const std::filesystem::path& folder);
-
 enum class AppendStatus { Done, WriteFailed, SyncFailed };
 
 // Opens `path` for appending (creating it with mode 0600 if missing), writes `bytes` with one write,
