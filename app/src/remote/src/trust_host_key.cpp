@@ -5,6 +5,7 @@
 #include "kestova/platform/append_file.h"
 #include "kestova/platform/file_ops.h"
 #include "kestova/remote/host_keys.h"
+#include "trust_seams.h"
 
 namespace kestova {
 namespace {
@@ -57,8 +58,9 @@ Status append_key_line(const std::filesystem::path& known_hosts, const std::stri
 
 }  // namespace
 
-Status trust_host_key(std::string_view host, std::uint16_t port, std::string_view key_line,
-                      const std::filesystem::path& known_hosts) {
+Status trust_host_key_with(std::string_view host, std::uint16_t port, std::string_view key_line,
+                           const std::filesystem::path& known_hosts,
+                           const std::function<void()>& between_read_and_append) {
   if (auto valid = validate_host_port(host, port); !valid) return valid;
   const std::string pattern = known_hosts_pattern(host, port);
   auto key = parse_host_key_line(key_line, pattern);
@@ -72,8 +74,14 @@ Status trust_host_key(std::string_view host, std::uint16_t port, std::string_vie
   if (!trusted) return std::move(trusted).take_error();
   if (std::find(trusted->begin(), trusted->end(), *key) != trusted->end()) return {};
   if (!trusted->empty()) return make_error("A different host key is already trusted. Kestova will not replace it.");
+  if (between_read_and_append) between_read_and_append();
   // Rebuilt from the parsed parts: the lower-case pattern and single spaces, whatever the caller sent.
   return append_key_line(known_hosts, pattern + " " + key->algorithm + " " + key->key);
+}
+
+Status trust_host_key(std::string_view host, std::uint16_t port, std::string_view key_line,
+                      const std::filesystem::path& known_hosts) {
+  return trust_host_key_with(host, port, key_line, known_hosts, {});
 }
 
 }  // namespace kestova

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include "../src/trust_seams.h"
 #include "host_key_fixture.h"
 #include "kestova/remote/host_keys.h"
 
@@ -88,10 +92,12 @@ TEST(TrustHostKey, ConcurrentTrustsWriteOnce) {
   const std::string same = "host ssh-ed25519 " + ed25519_key('s');
   std::vector<std::string> errors(6);
   std::vector<std::thread> threads;
-  // Four trusts of one key and two of another, all at once: exactly one line is written.
+  // Each trust lingers between its read and its append, so that without the lock every one of them would
+  // find the file empty and append. Four trusts of one key and two of another: exactly one line is written.
+  const auto linger = [] { std::this_thread::sleep_for(std::chrono::milliseconds(50)); };
   for (std::size_t i = 0; i < errors.size(); ++i) {
     const std::string line = i < 4 ? same : "host ssh-ed25519 " + ed25519_key('d');
-    threads.emplace_back([&, i, line] { errors[i] = error_of(trust_host_key("host", 22, line, file)); });
+    threads.emplace_back([&, i, line] { errors[i] = error_of(trust_host_key_with("host", 22, line, file, linger)); });
   }
   for (auto& thread : threads) thread.join();
 
@@ -101,6 +107,24 @@ TEST(TrustHostKey, ConcurrentTrustsWriteOnce) {
   const std::string refusal = "A different host key is already trusted. Kestova will not replace it.";
   for (std::size_t i = 0; i < errors.size(); ++i)
     EXPECT_EQ(errors[i], (i < 4) == same_won ? "<ok>" : refusal) << i;
+}
+
+TEST(TrustHostKeyDeathTest, LockLeftByAFailedHolderStaysUnavailable) {
+  // The broken state is for the rest of the process, so it is shown in a child process of its own.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempFolder folder;
+  const auto file = folder.path() / "known_hosts";
+  const std::string line = "host ssh-ed25519 " + ed25519_key('a');
+  EXPECT_EXIT(
+      {
+        try {
+          (void)trust_host_key_with("host", 22, line, file, [] { throw std::runtime_error("holder failed"); });
+        } catch (const std::runtime_error&) {
+        }
+        const bool unavailable = error_of(trust_host_key("host", 22, line, file)) == "Trusted-host storage is unavailable";
+        std::exit(unavailable && !std::filesystem::exists(file) ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SerializeHostProbe, CompactMembersInOrder) {
