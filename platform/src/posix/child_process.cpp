@@ -1,12 +1,11 @@
-#include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
+#include <cerrno>
+#include <csignal>
 
 #include "kestova/platform/process.h"
 
@@ -122,7 +121,8 @@ std::variant<SpawnedChild, SpawnError> spawn_in_own_group(const std::string& pro
   argv.push_back(nullptr);
 
   SpawnSetup setup;
-  if (int rc = setup.prepare(in.read.native_handle(), out.write.native_handle(), err.write.native_handle())) return not_started(rc);
+  if (int rc = setup.prepare(in.read.native_handle(), out.write.native_handle(), err.write.native_handle()))
+    return not_started(rc);
   pid_t pid = -1;
   // posix_spawn reports a failed exec to the parent, unlike fork + exec.
   if (int rc = posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(), argv.data(), environ))

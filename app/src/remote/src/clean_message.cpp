@@ -5,9 +5,7 @@
 namespace kestova {
 namespace {
 
-bool is_dropped_control(char32_t c) {
-  return (c <= 0x1F && c != 0x09 && c != 0x0A) || (c >= 0x7F && c <= 0x9F);
-}
+bool is_dropped_control(char32_t c) { return (c <= 0x1F && c != 0x09 && c != 0x0A) || (c >= 0x7F && c <= 0x9F); }
 
 }  // namespace
 

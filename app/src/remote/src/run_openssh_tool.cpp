@@ -76,8 +76,7 @@ Result<std::string> run_openssh_tool(const PreparedCommand& command, std::string
   if (!child.stdout_pipe) return make_error("SSH stdout is unavailable");
   if (!child.stderr_pipe) return make_error("SSH stderr is unavailable");
   if (!child.stdin_pipe) return make_error("SSH stdin is unavailable");
-  PipeEnd in = std::move(*child.stdin_pipe), out = std::move(*child.stdout_pipe),
-          err = std::move(*child.stderr_pipe);
+  PipeEnd in = std::move(*child.stdin_pipe), out = std::move(*child.stdout_pipe), err = std::move(*child.stderr_pipe);
   child.stdin_pipe.reset();
   child.stdout_pipe.reset();
   child.stderr_pipe.reset();

@@ -37,8 +37,7 @@ std::optional<std::string> decode_base64_strict(std::string_view text) {
     // The bits of the last character beyond the last whole byte must be zero.
     if (padding == 2 && last && (group & 0xFFFF) != 0) return std::nullopt;
     if (padding == 1 && last && (group & 0xFF) != 0) return std::nullopt;
-    const char decoded[3] = {static_cast<char>(group >> 16), static_cast<char>(group >> 8),
-                             static_cast<char>(group)};
+    const char decoded[3] = {static_cast<char>(group >> 16), static_cast<char>(group >> 8), static_cast<char>(group)};
     out.append(decoded, data_chars - 1);  // four characters carry three bytes, three two, two one
   }
   return out;

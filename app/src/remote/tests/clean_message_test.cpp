@@ -1,6 +1,6 @@
-#include "kestova/remote/process_runner.h"
-
 #include <gtest/gtest.h>
+
+#include "kestova/remote/process_runner.h"
 
 namespace kestova {
 namespace {

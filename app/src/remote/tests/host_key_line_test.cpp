@@ -60,7 +60,8 @@ TEST(ParseHostKeyLine, RefusalTable) {
       {prefix + "====", "Invalid SSH host key encoding"},
       // Blob sizes 7 and 8,193.
       {prefix + base64_encode(std::string("\x00\x00\x00\x0bssh", 7)), "Invalid SSH host key length."},
-      {prefix + base64_encode(wire_string("ssh-ed25519") + std::string(8193 - 15, 'x')), "Invalid SSH host key length."},
+      {prefix + base64_encode(wire_string("ssh-ed25519") + std::string(8193 - 15, 'x')),
+       "Invalid SSH host key length."},
       // The blob must name the line's algorithm.
       {prefix + base64_encode(wire_string("ssh-rsa") + wire_string(std::string(32, 'k'))),
        "SSH host key payload does not match its algorithm."},

@@ -42,8 +42,8 @@ TEST(TrustHostKey, FirstTrustAppendsOneRebuiltLineToAPrivateFile) {
 
   // The same host on another port is another pattern.
   ASSERT_EQ(error_of(trust_host_key("server01", 22, "server01 ssh-ed25519 " + ed25519_key('b'), file)), "<ok>");
-  EXPECT_EQ(read_whole(file), "\n[server01]:2222 ssh-ed25519 " + key + "\n\nserver01 ssh-ed25519 " +
-                                  ed25519_key('b') + "\n");
+  EXPECT_EQ(read_whole(file),
+            "\n[server01]:2222 ssh-ed25519 " + key + "\n\nserver01 ssh-ed25519 " + ed25519_key('b') + "\n");
 }
 
 TEST(TrustHostKey, EndsAnUnterminatedLastLineAndNeverRewrites) {
@@ -69,7 +69,8 @@ TEST(TrustHostKey, RefusesBeforeWriting) {
       {"host", 0, "host ssh-ed25519 " + key, "Enter a valid SSH hostname"},
       {"me@host", 22, "me@host ssh-ed25519 " + key, "Use a hostname or IP address"},
       {"host", 22, "other ssh-ed25519 " + key, "The host key does not match"},
-      {"host", 22, "host ssh-ed25519 " + base64_encode(wire_string("ssh-rsa") + wire_string("x")), "SSH host key payload"},
+      {"host", 22, "host ssh-ed25519 " + base64_encode(wire_string("ssh-rsa") + wire_string("x")),
+       "SSH host key payload"},
       // Well formed for the parser, refused by ssh-keygen: a 31-byte Ed25519 key.
       {"host", 22, "host ssh-ed25519 " + base64_encode(wire_string("ssh-ed25519") + wire_string(std::string(31, 'k'))),
        "SSH host verification failed. "},
@@ -105,8 +106,7 @@ TEST(TrustHostKey, ConcurrentTrustsWriteOnce) {
   const bool same_won = text == "\n" + same + "\n";
   ASSERT_TRUE(same_won || text == "\nhost ssh-ed25519 " + ed25519_key('d') + "\n") << text;
   const std::string refusal = "A different host key is already trusted. Kestova will not replace it.";
-  for (std::size_t i = 0; i < errors.size(); ++i)
-    EXPECT_EQ(errors[i], (i < 4) == same_won ? "<ok>" : refusal) << i;
+  for (std::size_t i = 0; i < errors.size(); ++i) EXPECT_EQ(errors[i], (i < 4) == same_won ? "<ok>" : refusal) << i;
 }
 
 TEST(TrustHostKeyDeathTest, LockLeftByAFailedHolderStaysUnavailable) {
@@ -121,7 +121,8 @@ TEST(TrustHostKeyDeathTest, LockLeftByAFailedHolderStaysUnavailable) {
           (void)trust_host_key_with("host", 22, line, file, [] { throw std::runtime_error("holder failed"); });
         } catch (const std::runtime_error&) {
         }
-        const bool unavailable = error_of(trust_host_key("host", 22, line, file)) == "Trusted-host storage is unavailable";
+        const bool unavailable =
+            error_of(trust_host_key("host", 22, line, file)) == "Trusted-host storage is unavailable";
         std::exit(unavailable && !std::filesystem::exists(file) ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
@@ -129,9 +130,8 @@ TEST(TrustHostKeyDeathTest, LockLeftByAFailedHolderStaysUnavailable) {
 
 TEST(SerializeHostProbe, CompactMembersInOrder) {
   const HostProbe probe{"Server\"01", 2222, "SHA256:abc", "[server\"01]:2222 ssh-ed25519 AAAA", true};
-  EXPECT_EQ(serialize_host_probe(probe),
-            R"({"host":"Server\"01","port":2222,"fingerprint":"SHA256:abc",)"
-            R"("keyLine":"[server\"01]:2222 ssh-ed25519 AAAA","trusted":true})");
+  EXPECT_EQ(serialize_host_probe(probe), R"({"host":"Server\"01","port":2222,"fingerprint":"SHA256:abc",)"
+                                         R"("keyLine":"[server\"01]:2222 ssh-ed25519 AAAA","trusted":true})");
 }
 
 }  // namespace

@@ -48,16 +48,14 @@ Result<HostKey> parse_host_key_line(std::string_view line, std::string_view patt
 
 // The keys filed under `pattern`, in file order; empty when the file does not exist. A damaged line for the
 // pattern is an error, so it blocks that host only.
-Result<std::vector<HostKey>> read_trusted_keys(const std::filesystem::path& known_hosts,
-                                               std::string_view pattern);
+Result<std::vector<HostKey>> read_trusted_keys(const std::filesystem::path& known_hosts, std::string_view pattern);
 
 // The "SHA256:..." fingerprint of a key line, computed by ssh-keygen.
 Result<std::string> key_fingerprint(std::string_view key_line);
 
 // The body of probe_host: the host's best offered key, its fingerprint and whether it is already trusted.
 // A host whose trusted keys all differ from the offered ones is refused.
-Result<HostProbe> probe_host_key(std::string_view host, std::uint16_t port,
-                                 const std::filesystem::path& known_hosts);
+Result<HostProbe> probe_host_key(std::string_view host, std::uint16_t port, const std::filesystem::path& known_hosts);
 
 // The body of trust_host: appends the key line unless the host's pattern already has a key; a second trust of
 // the same key succeeds without writing, a different key is refused.

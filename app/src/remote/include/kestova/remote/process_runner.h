@@ -86,7 +86,7 @@ std::string clean_message(std::string_view text);
 
 // Thread bodies, each meant for a detached thread (start_detached_thread). A capture body sends its result
 // once; a receiver that has gone is no error.
-void feed_stdin(PipeEnd pipe, std::string input);  // writes all, ignores a failure, closes
+void feed_stdin(PipeEnd pipe, std::string input);                       // writes all, ignores a failure, closes
 void capture_stdout(PipeEnd pipe, std::promise<CaptureResult> sender);  // cap 65,536
 void capture_stderr(PipeEnd pipe, std::promise<CaptureResult> sender);  // cap 16,384
 
