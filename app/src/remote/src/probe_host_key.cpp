@@ -21,10 +21,7 @@ bool is_blank(std::string_view line) { return split_at_white_space(line).empty()
 Result<std::vector<HostKey>> parse_scanned_keys(std::string_view output, std::string_view pattern) {
   std::vector<HostKey> keys;
   while (!output.empty()) {  // bounded by the runner's output cap
-    const std::size_t end = output.find('\n');
-    std::string_view line = output.substr(0, end);
-    output = end == std::string_view::npos ? std::string_view() : output.substr(end + 1);
-    if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::string_view line = take_line(output);
     if (line.starts_with('#') || is_blank(line)) continue;
     auto key = parse_host_key_line(line, pattern);
     if (!key) return std::move(key).take_error();

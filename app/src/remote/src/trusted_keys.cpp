@@ -32,10 +32,7 @@ Result<std::vector<HostKey>> read_trusted_keys(const std::filesystem::path& know
   std::vector<HostKey> keys;
   std::string_view rest = file.bytes;
   while (!rest.empty()) {  // bounded by the file size limit above
-    const std::size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-    if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::string_view line = take_line(rest);
     auto matched = match_known_host_line(line, pattern);
     if (!matched) return std::move(matched).take_error();
     if (*matched) keys.push_back(std::move(**matched));
