@@ -1,0 +1,157 @@
+#include "kestova/store/database.h"
+
+#include <sqlite3.h>
+
+#include "kestova/common/utf8.h"
+#include "kestova/store/record_json.h"
+#include "kestova/store/record_readers.h"
+#include "record_rows.h"
+#include "statements.h"
+
+namespace kestova {
+
+using namespace detail;
+
+const std::string_view kSchemaSql =
+    "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;\n"
+    "        CREATE TABLE IF NOT EXISTS scans(id TEXT PRIMARY KEY,started TEXT NOT NULL,info TEXT NOT NULL);\n"
+    "        CREATE TABLE IF NOT EXISTS nodes(scan_id TEXT NOT NULL,id INTEGER NOT NULL,parent_id INTEGER,name TEXT "
+    "NOT NULL,path TEXT NOT NULL,kind TEXT NOT NULL,logical TEXT NOT NULL,allocated TEXT,info TEXT NOT "
+    "NULL,PRIMARY KEY(scan_id,id));\n"
+    "        CREATE INDEX IF NOT EXISTS nodes_parent ON nodes(scan_id,parent_id);\n"
+    "        CREATE INDEX IF NOT EXISTS nodes_logical ON nodes(scan_id,parent_id,length(logical) DESC,logical "
+    "DESC,name COLLATE NOCASE,id);\n"
+    "        CREATE INDEX IF NOT EXISTS nodes_allocated ON nodes(scan_id,parent_id,(allocated IS "
+    "NULL),length(allocated) DESC,allocated DESC,name COLLATE NOCASE,id);\n"
+    "        CREATE TABLE IF NOT EXISTS issues(id INTEGER PRIMARY KEY,scan_id TEXT NOT NULL,info TEXT NOT NULL);\n"
+    "        CREATE INDEX IF NOT EXISTS issues_scan ON issues(scan_id,id);";
+
+namespace {
+
+constexpr int kBusyTimeoutMillis = 10000;
+constexpr std::uint32_t kPageLimitMax = 500;
+constexpr std::string_view kNoRows = "Query returned no rows";
+
+// Prepares `sql` and binds ?1 to the scan id, the first step of most store queries.
+Result<Statement> prepare_for_scan(Connection& connection, std::string_view sql, std::string_view scan_id) {
+  auto statement = Statement::prepare(connection, sql);
+  if (!statement) return statement;
+  if (auto bound = statement->bind_text(1, scan_id); !bound) return std::move(bound).take_error();
+  return statement;
+}
+
+// Reads column 0 of the first row as a record; no row gives `not_found`.
+template <typename Record>
+Result<Record> first_record(Statement& query, Result<Record> (*read)(std::string_view), std::string_view not_found) {
+  auto row = query.step();
+  if (!row) return std::move(row).take_error();
+  if (!*row) return make_error(std::string(not_found));
+  auto text = query.column_text(0);
+  if (!text) return std::move(text).take_error();
+  return read(*text);
+}
+
+// The single row of a one-row query, as an integer in column 0.
+Result<std::int64_t> single_integer(Connection& connection, std::string_view sql, std::string_view scan_id) {
+  auto query = prepare_for_scan(connection, sql, scan_id);
+  if (!query) return std::move(query).take_error();
+  auto row = query->step();
+  if (!row) return std::move(row).take_error();
+  if (!*row) return make_error(std::string(kNoRows));
+  return query->column_int64(0);
+}
+
+}  // namespace
+
+Result<Connection> open_store(const std::string& path) {
+  if (path.find('\0') != std::string::npos) return make_error("The database path contains a NUL character.");
+  if (!is_valid_utf8(path)) return make_error("The database path is not valid UTF-8.");
+  sqlite3* handle = nullptr;
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+  const int code = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
+  Connection connection(handle);  // owns the handle even when the open failed
+  if (code != SQLITE_OK) return make_error(handle ? sql_error_text(connection) : sql_error_text(code));
+  if (sqlite3_busy_timeout(handle, kBusyTimeoutMillis) != SQLITE_OK) return make_error(sql_error_text(connection));
+  return connection;
+}
+
+Status execute_batch(Connection& connection, std::string_view sql) {
+  char* message = nullptr;
+  const int code = sqlite3_exec(connection.handle(), std::string(sql).c_str(), nullptr, nullptr, &message);
+  if (code == SQLITE_OK) return {};
+  std::string text = message ? message : sql_error_text(code);
+  sqlite3_free(message);
+  return make_error(std::move(text));
+}
+
+Status apply_schema(Connection& connection) { return execute_batch(connection, kSchemaSql); }
+
+Result<std::uint64_t> query_count(Connection& connection, std::string_view sql, std::string_view scan_id) {
+  auto count = single_integer(connection, sql, scan_id);
+  if (!count) return std::move(count).take_error();
+  return static_cast<std::uint64_t>(*count);  // COUNT(*) is never negative
+}
+
+Result<bool> root_node_stored(Connection& connection, std::string_view scan_id) {
+  auto exists = single_integer(connection, kRootStoredSql, scan_id);
+  if (!exists) return std::move(exists).take_error();
+  return *exists != 0;
+}
+
+Status save_scan(Connection& connection, const ScanInfo& scan) {
+  std::string info;
+  info.reserve(128);
+  scan_info_to_json(scan, info);
+  auto statement = prepare_for_scan(connection, kSaveScanSql, scan.id);
+  if (!statement) return std::move(statement).take_error();
+  if (auto bound = statement->bind_text(2, scan.startedAt); !bound) return bound;
+  if (auto bound = statement->bind_text(3, info); !bound) return bound;
+  return statement->run();
+}
+
+Result<ScanInfo> load_scan(Connection& connection, std::string_view scan_id) {
+  auto query = prepare_for_scan(connection, kLoadScanSql, scan_id);
+  if (!query) return std::move(query).take_error();
+  return first_record(*query, &scan_info_from_json, kScanNotFound);
+}
+
+Result<std::vector<ScanInfo>> load_recent_scans(Connection& connection) {
+  auto query = Statement::prepare(connection, kLoadRecentScansSql);
+  if (!query) return std::move(query).take_error();
+  return collect_rows(*query, &scan_from_row);
+}
+
+Status save_node(Connection& connection, std::string_view scan_id, const NodeInfo& node) {
+  auto statement = Statement::prepare(connection, kSaveNodeSql);
+  if (!statement) return std::move(statement).take_error();
+  return run_node_upsert(*statement, scan_id, node);
+}
+
+Result<NodeInfo> load_node(Connection& connection, std::string_view scan_id, std::int64_t node_id) {
+  auto query = prepare_for_scan(connection, kLoadNodeSql, scan_id);
+  if (!query) return std::move(query).take_error();
+  if (auto bound = query->bind_int64(2, node_id); !bound) return std::move(bound).take_error();
+  return first_record(*query, &node_info_from_json, kFolderNotAvailable);
+}
+
+Status add_issue(Connection& connection, std::string_view scan_id, const IssueInfo& issue) {
+  auto statement = Statement::prepare(connection, kAddIssueSql);
+  if (!statement) return std::move(statement).take_error();
+  return run_issue_insert(*statement, scan_id, issue);
+}
+
+std::uint32_t clamp_page_limit(std::uint32_t limit) {
+  if (limit == 0) return 1;
+  return limit >= kPageLimitMax ? kPageLimitMax : limit;
+}
+
+Result<std::vector<IssueInfo>> load_issues(Connection& connection, std::string_view scan_id, std::uint32_t offset,
+                                           std::uint32_t limit) {
+  auto query = prepare_for_scan(connection, kLoadIssuesSql, scan_id);
+  if (!query) return std::move(query).take_error();
+  if (auto bound = query->bind_int64(2, clamp_page_limit(limit)); !bound) return std::move(bound).take_error();
+  if (auto bound = query->bind_int64(3, offset); !bound) return std::move(bound).take_error();
+  return collect_rows(*query, &issue_from_row);
+}
+
+}  // namespace kestova

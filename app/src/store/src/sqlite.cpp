@@ -1,0 +1,120 @@
+#include "kestova/store/sqlite.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+#include "kestova/common/utf8.h"
+
+namespace kestova {
+
+Connection::Connection(Connection&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+
+Connection& Connection::operator=(Connection&& other) noexcept {
+  if (this != &other) {
+    close();
+    handle_ = std::exchange(other.handle_, nullptr);
+  }
+  return *this;
+}
+
+Connection::~Connection() { close(); }
+
+void Connection::close() {
+  // sqlite3_close_v2 defers the close until every statement is finalised, so it cannot fail as busy.
+  if (handle_ != nullptr) sqlite3_close_v2(std::exchange(handle_, nullptr));
+}
+
+std::string sql_error_text(const Connection& connection) {
+  if (connection.handle() == nullptr) return sqlite3_errstr(SQLITE_MISUSE);
+  return sqlite3_errmsg(connection.handle());
+}
+
+std::string sql_error_text(int code) { return sqlite3_errstr(code); }
+
+Result<Statement> Statement::prepare(Connection& connection, std::string_view sql, Lifetime lifetime) {
+  sqlite3_stmt* handle = nullptr;
+  const unsigned flags = lifetime == Lifetime::Kept ? SQLITE_PREPARE_PERSISTENT : 0;
+  const int code = sqlite3_prepare_v3(connection.handle(), sql.data(), static_cast<int>(sql.size()), flags, &handle,
+                                      nullptr);
+  if (code != SQLITE_OK) {
+    sqlite3_finalize(handle);
+    return make_error(sql_error_text(connection));
+  }
+  if (handle == nullptr) return make_error("The statement text is empty.");  // a program fault, reported as text
+  return Statement(handle, connection.handle());
+}
+
+Statement::Statement(Statement&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)), connection_(std::exchange(other.connection_, nullptr)) {}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+  if (this != &other) {
+    sqlite3_finalize(handle_);
+    handle_ = std::exchange(other.handle_, nullptr);
+    connection_ = std::exchange(other.connection_, nullptr);
+  }
+  return *this;
+}
+
+Statement::~Statement() { sqlite3_finalize(handle_); }
+
+Status Statement::check_bind(int code) {
+  if (code == SQLITE_OK) return {};
+  return make_error(sqlite3_errmsg(connection_));
+}
+
+Status Statement::bind_text(int index, std::string_view text) {
+  return check_bind(sqlite3_bind_text64(handle_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+}
+
+Status Statement::bind_optional_text(int index, const std::optional<std::string>& text) {
+  return text ? bind_text(index, *text) : bind_null(index);
+}
+
+Status Statement::bind_int64(int index, std::int64_t value) {
+  return check_bind(sqlite3_bind_int64(handle_, index, value));
+}
+
+Status Statement::bind_optional_int64(int index, std::optional<std::int64_t> value) {
+  return value ? bind_int64(index, *value) : bind_null(index);
+}
+
+Status Statement::bind_null(int index) { return check_bind(sqlite3_bind_null(handle_, index)); }
+
+Result<bool> Statement::step() {
+  const int code = sqlite3_step(handle_);
+  if (code == SQLITE_ROW) return true;
+  if (code == SQLITE_DONE) return false;
+  return make_error(sqlite3_errmsg(connection_));
+}
+
+Status Statement::run() {
+  for (;;) {
+    auto row = step();
+    if (!row) return std::move(row).take_error();
+    if (!*row) return {};
+  }
+}
+
+Result<std::string_view> Statement::column_text(int column) const {
+  if (sqlite3_column_type(handle_, column) != SQLITE_TEXT) {
+    return make_error("Invalid column type at index " + std::to_string(column) + ": text expected.");
+  }
+  const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(handle_, column));
+  const auto size = static_cast<std::size_t>(sqlite3_column_bytes(handle_, column));
+  if (bytes == nullptr) return make_error(sqlite3_errmsg(connection_));  // out of memory while converting
+  const std::string_view text(bytes, size);
+  if (!is_valid_utf8(text)) return make_error("Invalid UTF-8 text in column " + std::to_string(column) + ".");
+  return text;
+}
+
+std::int64_t Statement::column_int64(int column) const { return sqlite3_column_int64(handle_, column); }
+
+void Statement::reset_and_unbind() {
+  // The reset repeats the last step's error, which the caller has already seen.
+  sqlite3_reset(handle_);
+  sqlite3_clear_bindings(handle_);
+}
+
+}  // namespace kestova
