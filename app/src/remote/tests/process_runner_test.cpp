@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "host_key_fixture.h"
 #include "kestova/platform/process_setup.h"
 #include "process_group_watch.h"
 
@@ -84,15 +85,8 @@ TEST(RunOpensshTool, MissingToolIsReported) {
 
 class RunOpensshToolGroup : public ::testing::Test {
  protected:
-  void SetUp() override {
-    pid_file_ = std::filesystem::temp_directory_path() /
-                ("kestova-runner-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove(pid_file_);
-  }
-  void TearDown() override { std::filesystem::remove(pid_file_); }
-
-  // The tool writes its own process id, which is also its group's id.
+  // The tool writes its own process id, which is also its group's id. The file lies in a folder of this
+  // test alone: suites of other build trees may run the same test at the same time.
   std::string record_group() const { return "echo $$ > '" + pid_file_.string() + "'; "; }
   int recorded_group() const {
     std::ifstream in(pid_file_);
@@ -101,7 +95,8 @@ class RunOpensshToolGroup : public ::testing::Test {
     return group;
   }
 
-  std::filesystem::path pid_file_;
+  test_support::TempFolder folder_;
+  std::filesystem::path pid_file_ = folder_.path() / "group";
 };
 
 TEST_F(RunOpensshToolGroup, HangingToolTimesOutAndLeavesNothingRunning) {
