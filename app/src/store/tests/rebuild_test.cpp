@@ -1,0 +1,154 @@
+#include "kestova/store/rebuild.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "kestova/store/database.h"
+#include "store_fixture.h"
+
+namespace kestova {
+namespace {
+
+using testing::make_node;
+using testing::make_scan;
+
+constexpr std::int64_t kMaxId = std::numeric_limits<std::int64_t>::max();
+const std::string kMax = "18446744073709551615";
+
+class Rebuild : public testing::StoreFixture {
+ protected:
+  Result<NodeInfo> rebuild(const std::vector<NodeInfo>& nodes) {
+    EXPECT_TRUE(execute_batch(db_, kBeginImmediate));
+    for (const auto& node : nodes) EXPECT_TRUE(save_node(db_, scan_, node));
+    auto root = rebuild_directory_totals(db_, scan_);
+    EXPECT_TRUE(execute_batch(db_, kCommit));
+    return root;
+  }
+  NodeInfo stored(std::int64_t id) { return *load_node(db_, scan_, id); }
+
+  std::string scan_ = "s";
+};
+
+NodeInfo dir(std::int64_t id, std::optional<std::int64_t> parent, std::optional<std::string> allocated = "1") {
+  NodeInfo node = make_node(id, parent, "d" + std::to_string(id), "directory", "999", std::move(allocated));
+  node.files = 99;
+  node.directories = 99;
+  return node;
+}
+NodeInfo file(std::int64_t id, std::int64_t parent, std::string logical, std::optional<std::string> allocated) {
+  return make_node(id, parent, "f" + std::to_string(id), "file", std::move(logical), std::move(allocated));
+}
+
+TEST_F(Rebuild, SumsEveryDirectoryFromItsStoredChildrenDeepestFirst) {
+  NodeInfo big_count = file(5, 1, "0", "0");
+  big_count.files = std::numeric_limits<std::uint64_t>::max();
+  auto root = rebuild({dir(0, std::nullopt), dir(1, 0), file(2, 0, "7", "100"), file(3, 1, "+10", "4096"),
+                       file(4, 1, "5", "512"), big_count, dir(6, 1), dir(kMaxId, 0)});
+  ASSERT_TRUE(root) << root.error();
+  const NodeInfo a = stored(1);
+  EXPECT_EQ(a.logicalBytes, "15");
+  EXPECT_EQ(a.allocatedBytes, "4608") << "the empty folder 6 was rebuilt to 0 before its parent";
+  EXPECT_EQ(a.files, std::numeric_limits<std::uint64_t>::max()) << "saturates";
+  EXPECT_EQ(a.directories, 1u);
+  EXPECT_TRUE(a.complete) << "only the root loses complete";
+  EXPECT_EQ(stored(6).logicalBytes, "0");
+  EXPECT_EQ(stored(6).allocatedBytes, "0");
+  EXPECT_EQ(stored(6).files, 0u);
+  EXPECT_EQ(stored(kMaxId).logicalBytes, "999") << "the cursor never reaches the largest id";
+  EXPECT_EQ(root->logicalBytes, std::string("1021"));  // 15 + 7 + the unreached folder's stored 999
+  EXPECT_EQ(root->directories, (1u + 1u) + (99u + 1u)) << "folder 1 with its one, the unreached one as stored";
+  EXPECT_FALSE(root->complete);
+  EXPECT_EQ(*root, stored(0));
+}
+
+TEST_F(Rebuild, AllocatedTotalsBecomeAbsentWithoutError) {
+  const auto cases = std::vector<std::pair<std::vector<NodeInfo>, std::optional<std::string>>>{
+      {{dir(0, std::nullopt, std::nullopt), file(1, 0, "1", "1")}, std::nullopt},  // its own was absent
+      {{dir(0, std::nullopt), file(1, 0, "1", "1"), file(2, 0, "1", std::nullopt)}, std::nullopt},
+      {{dir(0, std::nullopt), file(1, 0, "1", kMax), file(2, 0, "1", "1")}, std::nullopt},  // overflow
+      {{dir(0, std::nullopt), file(1, 0, "1", std::nullopt), file(2, 0, "1", "bad")}, std::nullopt},  // not read
+      {{dir(0, std::nullopt), file(1, 0, "1", "2"), file(2, 0, "1", "+3")}, "5"},
+  };
+  int scan = 0;
+  for (const auto& [nodes, allocated] : cases) {
+    scan_ = "case" + std::to_string(scan++);
+    auto root = rebuild(nodes);
+    ASSERT_TRUE(root) << scan_ << ": " << root.error();
+    EXPECT_EQ(root->allocatedBytes, allocated) << scan_;
+  }
+}
+
+TEST_F(Rebuild, BadTotalsAndAMissingRootFail) {
+  const auto cases = std::vector<std::pair<std::vector<NodeInfo>, std::string>>{
+      {{dir(0, std::nullopt), file(1, 0, kMax, "1"), file(2, 0, "1", "1")}, "Byte total exceeds the supported range"},
+      {{dir(0, std::nullopt), file(1, 0, "-5", "1")}, "Invalid byte total"},
+      {{dir(0, std::nullopt), file(1, 0, "5 ", "1")}, "Invalid byte total"},
+      {{dir(0, std::nullopt), file(1, 0, "+", "1")}, "Invalid byte total"},
+      {{dir(0, std::nullopt), file(1, 0, "", "1")}, "Invalid byte total"},
+      {{dir(0, std::nullopt), file(1, 0, "18446744073709551616", "1")}, "Invalid byte total"},
+      {{dir(0, std::nullopt), file(1, 0, "1", "x")}, "Invalid allocated total"},
+      {{dir(4, 3), file(5, 4, "1", "1")}, "This folder is not available yet."},
+  };
+  int scan = 0;
+  for (const auto& [nodes, error] : cases) {
+    scan_ = "case" + std::to_string(scan++);
+    auto root = rebuild(nodes);
+    ASSERT_FALSE(root) << scan_;
+    EXPECT_EQ(root.error(), error) << scan_;
+  }
+}
+
+TEST_F(Rebuild, AFileRootIsReturnedUnchanged) {
+  const NodeInfo root = make_node(0, std::nullopt, "f", "file", "12", "4096");
+  auto rebuilt = rebuild({root});
+  ASSERT_TRUE(rebuilt) << rebuilt.error();
+  EXPECT_EQ(*rebuilt, root);
+}
+
+class Repair : public testing::StoreFixture {};
+
+TEST_F(Repair, ClosesTheHundredNewestInterruptedScans) {
+  ASSERT_TRUE(execute_batch(db_, kBeginImmediate));
+  for (int i = 0; i < 101; ++i) {
+    char started[32];
+    std::snprintf(started, sizeof started, "2026-01-01T00:%02d:%02d+00:00", i / 60, i % 60);
+    ScanInfo scan = make_scan("scan" + std::to_string(i), started);
+    scan.entries = 77;
+    scan.logicalBytes = "123";
+    scan.issueCount = 4;
+    scan.currentPath = "somewhere";
+    ASSERT_TRUE(save_scan(db_, scan));
+  }
+  ScanInfo done = make_scan("done", "2025-01-01T00:00:00+00:00");
+  done.status = "completed";
+  ASSERT_TRUE(save_scan(db_, done));
+  ASSERT_TRUE(save_node(db_, "scan100", dir(0, std::nullopt)));
+  ASSERT_TRUE(save_node(db_, "scan100", file(1, 0, "40", std::nullopt)));
+  ASSERT_TRUE(execute_batch(db_, kCommit));
+
+  ASSERT_TRUE(repair_interrupted_scans(db_));
+
+  const ScanInfo with_root = *load_scan(db_, "scan100");
+  EXPECT_EQ(with_root.status, "failed");
+  EXPECT_EQ(with_root.error, std::string(kInterruptedScanMessage));
+  EXPECT_TRUE(with_root.finishedAt.has_value());
+  EXPECT_EQ(with_root.logicalBytes, "40");
+  EXPECT_EQ(with_root.allocatedBytes, std::nullopt);
+  EXPECT_EQ(with_root.files, 1u);
+  EXPECT_EQ(with_root.entries, 2u);
+  EXPECT_EQ(with_root.currentPath, "somewhere");
+  EXPECT_EQ(with_root.issueCount, 4u);
+
+  const ScanInfo without_root = *load_scan(db_, "scan1");
+  EXPECT_EQ(without_root.status, "failed");
+  EXPECT_TRUE(without_root.finishedAt.has_value());
+  EXPECT_EQ(without_root.entries, 77u);
+  EXPECT_EQ(without_root.logicalBytes, "123");
+
+  EXPECT_EQ(load_scan(db_, "scan0")->status, "scanning") << "beyond the 100 newest";
+  EXPECT_EQ(*load_scan(db_, "done"), done) << "not scanning, and beyond the 100 newest anyway";
+}
+
+}  // namespace
+}  // namespace kestova

@@ -1,0 +1,110 @@
+#include "kestova/store/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "kestova/store/database.h"
+#include "kestova/store/rebuild.h"
+#include "store_fixture.h"
+
+namespace kestova {
+namespace {
+
+// Sets or unsets variables for one test and puts the old values back.
+class ScopedEnvironment {
+ public:
+  void set(const char* name, const std::optional<std::string>& value) {
+    const char* old = std::getenv(name);
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    apply(name, value);
+  }
+  ~ScopedEnvironment() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) apply(it->first, it->second);
+  }
+
+ private:
+  static void apply(const char* name, const std::optional<std::string>& value) {
+    if (value) {
+      ::setenv(name, value->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+class Startup : public testing::StoreFixture {
+ protected:
+  void SetUp() override {
+    StoreFixture::SetUp();
+    environment_.set("XDG_DATA_HOME", path("xdg"));
+    environment_.set("KESTOVA_DATA_DIR", std::nullopt);
+  }
+  ScopedEnvironment environment_;
+};
+
+unsigned mode_of(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+TEST_F(Startup, CreatesThePrivateDataFolderAndRepairsOnTheWay) {
+  const std::string data = path("xdg/com.tolvane.kestova");
+  auto paths = prepare_store();
+  ASSERT_TRUE(paths) << paths.error();
+  EXPECT_EQ(paths->db_path, data + "/scans.db");
+  EXPECT_EQ(paths->known_hosts_path, data + "/known_hosts");
+  EXPECT_EQ(mode_of(path("xdg")), 0700u);
+  EXPECT_EQ(mode_of(data), 0700u);
+
+  auto db = open_store(paths->db_path);
+  ASSERT_TRUE(save_scan(*db, testing::make_scan("interrupted")));
+  db->close();
+  ASSERT_TRUE(prepare_store());
+  db = open_store(paths->db_path);
+  EXPECT_EQ(load_scan(*db, "interrupted")->error, std::string(kInterruptedScanMessage));
+}
+
+TEST_F(Startup, TheVariableIsUsedAsGivenButTheUserFolderMustStillResolve) {
+  environment_.set("KESTOVA_DATA_DIR", path("custom/deeper"));
+  auto paths = prepare_store();
+  ASSERT_TRUE(paths) << paths.error();
+  EXPECT_EQ(paths->db_path, path("custom/deeper/scans.db"));
+
+  environment_.set("XDG_DATA_HOME", std::nullopt);
+  environment_.set("HOME", "relative");
+  auto unresolved = prepare_store();
+  ASSERT_FALSE(unresolved);
+  EXPECT_NE(unresolved.error().find("per-user data folder"), std::string::npos) << unresolved.error();
+
+  environment_.set("HOME", path("home"));
+  EXPECT_EQ(*choose_data_directory(), path("custom/deeper"));
+  environment_.set("KESTOVA_DATA_DIR", std::nullopt);
+  EXPECT_EQ(*choose_data_directory(), path("home/.local/share/com.tolvane.kestova"));
+}
+
+TEST_F(Startup, AnEmptyVariableMeansTheWorkingDirectoryAndAFileFails) {
+  char* previous = ::getcwd(nullptr, 0);
+  ASSERT_EQ(::chdir(folder_.c_str()), 0);
+  environment_.set("KESTOVA_DATA_DIR", "");
+  auto paths = prepare_store();
+  ASSERT_EQ(::chdir(previous), 0);
+  std::free(previous);
+  ASSERT_TRUE(paths) << paths.error();
+  EXPECT_EQ(paths->db_path, "scans.db");
+  EXPECT_EQ(paths->known_hosts_path, "known_hosts");
+
+  testing::write_file(path("plain-file"), "x");
+  environment_.set("KESTOVA_DATA_DIR", path("plain-file"));
+  auto failed = prepare_store();
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "File exists (os error 17)");
+}
+
+}  // namespace
+}  // namespace kestova
