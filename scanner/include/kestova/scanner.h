@@ -6,7 +6,9 @@
 
 #include "kestova/common/result.h"
 #include "kestova/scanner/cancel_flag.h"
+#include "kestova/scanner/issue_kinds.h"
 #include "kestova/scanner/node.h"
+#include "kestova/scanner/probe.h"
 #include "kestova/scanner/scan_event.h"
 
 namespace kestova {
@@ -17,5 +19,8 @@ Status scan_directory(const std::string& root, const CancelFlag& cancel, const S
 
 // Reads one event from one helper output line (without its line break). Checks form only.
 Result<ScanEvent> scan_event_from_json(std::string_view text);
+
+// Reads one Node, as an object or as an array of its twelve fields, by the same rules.
+Result<Node> node_from_json(std::string_view text);
 
 }  // namespace kestova

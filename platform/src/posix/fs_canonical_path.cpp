@@ -1,0 +1,16 @@
+// The canonical form of a path: realpath, which resolves every link, "." and "..".
+#include <cstdlib>
+
+#include "kestova/platform/fs.h"
+
+namespace kestova {
+
+OsResult<std::string> canonical_path(const std::string& path) {
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return last_os_error();
+  std::string result(resolved);
+  std::free(resolved);
+  return result;
+}
+
+}  // namespace kestova

@@ -1,0 +1,28 @@
+// The root checks of a local scan and the root node's name.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kestova/common/result.h"
+#include "kestova/platform/fs.h"
+
+namespace kestova {
+
+struct ScanRoot {
+  std::string canonical;   // every later file-system operation starts here
+  EntryMetadata metadata;  // of the root itself, for its `modified` and its file system
+  std::string name;        // the root node's name, lossy UTF-8
+};
+
+// Runs the root checks in order and returns the first failure's message.
+Result<ScanRoot> check_scan_root(const std::string& root);
+
+// "a/b//" -> "a/b"; a root made of slashes only stays "/".
+std::string_view strip_trailing_slashes(std::string_view path);
+
+// The last normal component ("." components skipped), or none when the path ends in ".." or has none.
+std::optional<std::string_view> final_component(std::string_view path);
+
+}  // namespace kestova
