@@ -1,0 +1,48 @@
+// One remote scan over ssh: the request checks, the ssh command line, and the session that reads the
+// helper's event lines, checks each one and hands it to the scan's sink.
+//
+// Call order: the scan job calls run_ssh_scan; it checks, starts ssh and runs run_remote_session to the
+// end of the ssh process. On success a Finished event has been applied to the sink. Events already applied
+// stay applied after any failure.
+// Threading: both run on the scan's worker thread, and so does every sink call. Each session has three
+// detached stream threads of its own (standard input, output and error); they end with the ssh process,
+// which the session always kills and reaps before it returns.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kestova/common/result.h"
+#include "kestova/remote/process_runner.h"
+#include "kestova/scanner/cancel_flag.h"
+#include "kestova/scanner/scan_event.h"
+#include "kestova/store/records.h"
+
+namespace kestova {
+
+// Longest time without an accepted line; strictly more ends the scan.
+inline constexpr std::chrono::milliseconds kRemoteStallLimit{90000};
+inline constexpr std::size_t kEventLineChannelCapacity = 64;
+
+// The "ssh" road of the scan job: `request` supplies root, host, port (22 when absent), username, keyPath
+// (an empty text counts as absent) and platform ("linux" when absent). No process is started when a check
+// fails or `cancel` is already set (then the sink receives Finished with cancelled true).
+Status run_ssh_scan(const ScanRequest& request, const std::filesystem::path& known_hosts,
+                    const CancelFlag& cancel, const ScanEventSink& sink);
+
+// Drives a started ssh to its end: feeds `input` and a line feed to its standard input, reads and checks
+// the event lines, and decides from the stream, the exit code and standard error how the scan ended.
+// `key_path`, when given, is hidden from the error text.
+Status run_remote_session(ContainedChild child, std::string input, std::optional<std::string> key_path,
+                          const CancelFlag& cancel, const ScanEventSink& sink);
+
+// Captured standard error as text for the user: invalid UTF-8 replaced, then clean_message.
+std::string stderr_text(std::string_view bytes);
+
+// `text` with every occurrence of `key_path` (byte for byte, left to right) replaced by "[private key]".
+std::string redact_key_path(std::string_view text, std::string_view key_path);
+
+}  // namespace kestova

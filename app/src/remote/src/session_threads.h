@@ -1,0 +1,22 @@
+// Bodies of a session's stream threads. Each owns its pipe and closes it when it ends.
+#pragma once
+
+#include <string>
+
+#include "kestova/common/result.h"
+#include "kestova/platform/process.h"
+#include "line_channel.h"
+
+namespace kestova {
+
+// One entry of the event-line channel: a line, or the reader's error text.
+using EventLineChannel = LineChannel<Result<std::string>>;
+
+// Writes all of `bytes`, then one line feed if that succeeded; failures are ignored. Closes the pipe.
+void feed_stdin_line(PipeEnd pipe, std::string bytes);
+
+// Reads event lines until the end of the stream, an error (which it sends) or the receiver's going.
+// Dropping the sender at the end is what the session sees as the stream closing.
+void forward_event_lines(PipeEnd pipe, EventLineChannel::Sender sender);
+
+}  // namespace kestova
