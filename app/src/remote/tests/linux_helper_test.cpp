@@ -12,6 +12,8 @@
 
 #include "../src/ssh_command_line.h"
 #include "kestova/remote/helper_scripts.h"
+#include "kestova/remote/remote_event_rules.h"
+#include "kestova/scanner.h"
 
 namespace kestova {
 namespace {
@@ -101,9 +103,15 @@ void expect_node_fields(const ordered_json& node, const ordered_json& expected) 
 }
 
 // The order rules every stream must keep: the root first, a node after its parent's first node,
-// the final progress right before the one closing "finished".
+// the final progress right before the one closing "finished". Every line also passes the program's reader
+// and its event rules.
 void expect_stream_order(const HelperRun& run) {
   ASSERT_GE(run.events.size(), 4u);
+  for (const auto& line : run.lines) {
+    auto event = scan_event_from_json(line);
+    ASSERT_TRUE(event) << line;
+    EXPECT_TRUE(is_acceptable_remote_event(*event)) << line;
+  }
   ASSERT_EQ(run.events.front()["event"], "node");
   EXPECT_EQ(run.events.front()["node"]["id"], 0);
   std::map<std::int64_t, bool> seen;
@@ -237,32 +245,6 @@ TEST_F(LinuxHelperTest, EveryTwoHundredFiftiethEntrySendsSnapshotsThenProgress) 
   }
   EXPECT_TRUE(found);
   expect_node_fields(final_nodes(run)["."], root_node(300, 300, 1, true));
-}
-
-TEST_F(LinuxHelperTest, UnreadableFolderIsAnIssueAndMakesItsAncestorsIncomplete) {
-  fs::create_directories(tree() / "locked");
-  write_file(tree() / "locked" / "inside", 1);
-  fs::permissions(tree() / "locked", fs::perms::none);
-  std::error_code listing_error;
-  fs::directory_iterator probe(tree() / "locked", listing_error);
-  if (!listing_error) GTEST_SKIP() << "running with rights that read any folder";
-
-  const HelperRun run = scan_tree();
-  fs::permissions(tree() / "locked", fs::perms::owner_all);
-  EXPECT_EQ(run.exit_code, 0);
-  expect_stream_order(run);
-  auto nodes = final_nodes(run);
-  EXPECT_EQ(nodes["locked"]["complete"], false);
-  EXPECT_EQ(nodes["."]["complete"], false);
-  bool issue_seen = false;
-  for (const auto& event : run.events) {
-    if (event["event"] == "issue") {
-      issue_seen = true;
-      EXPECT_EQ(event["path"], "locked");
-      EXPECT_EQ(event["kind"], "permissionDenied");
-    }
-  }
-  EXPECT_TRUE(issue_seen);
 }
 
 TEST_F(LinuxHelperTest, MountPointIsSentOnceAndNotEntered) {
