@@ -5,28 +5,22 @@
 #include <filesystem>
 
 #include "host_key_fixture.h"
-#include "kestova/platform/process_setup.h"
+#include "sshd_environment.h"
 #include "kestova/remote/host_keys.h"
 
 namespace kestova {
 namespace {
 
 using test_support::read_whole;
+using test_support::environment;
 using test_support::TempFolder;
 using test_support::write_whole;
-
-const bool kProcessPrepared = (prepare_process(), true);
-
-std::string environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
 
 class SshdHostKeys : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(environment("KESTOVA_TEST_SSHD_DIR").empty()) << "run under tests/with_sshd.sh";
-    port_ = static_cast<std::uint16_t>(std::stoi(environment("KESTOVA_TEST_SSH_PORT")));
+    port_ = test_support::sshd_port();
     sshd_dir_ = environment("KESTOVA_TEST_SSHD_DIR");
   }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host_key_fixture.h"
-#include "kestova/platform/process_setup.h"
+#include "sshd_environment.h"
 #include "kestova/remote/host_keys.h"
 #include "kestova/remote/remote_session.h"
 
@@ -18,21 +18,15 @@ namespace kestova {
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::environment;
 using test_support::TempFolder;
 using test_support::write_whole;
-
-const bool kProcessPrepared = (prepare_process(), true);
-
-std::string environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
 
 class SshdScan : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(environment("KESTOVA_TEST_SSHD_DIR").empty()) << "run under tests/with_sshd.sh";
-    port_ = static_cast<std::uint16_t>(std::stoi(environment("KESTOVA_TEST_SSH_PORT")));
+    port_ = test_support::sshd_port();
     // The test user on the far side must be able to reach the tree.
     fs::permissions(data_.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                       fs::perms::others_read | fs::perms::others_exec);
