@@ -106,18 +106,21 @@ TEST_F(SshScanTest, AlreadySetCancelFinishesWithoutStartingSsh) {
   EXPECT_EQ(events_[0], ScanEvent(FinishedEvent{true}));
 }
 
-TEST_F(SshScanTest, SshReceivesEachArgumentSeparatelyAndTheKeyPathIsHidden) {
+TEST_F(SshScanTest, SshReceivesEachArgumentSeparatelyWithDefaultsAndTheKeyPathHidden) {
   const fs::path program = folder_.path() / "fake-ssh";
   write_whole(program, "#!/bin/sh\nprintf '%s\\n' \"$@\" | head -n 60 >&2\nexit 255\n");
   fs::permissions(program, fs::perms::owner_all);
   ScanRequest r = request();
+  r.host = "scanner.lan";
+  r.port.reset();      // 22
+  r.platform.reset();  // linux
   r.keyPath = key_file_.string();
   const Status result = scan(r, program.string());
   ASSERT_FALSE(result);
   const std::string& text = result.error();
   EXPECT_EQ(text.find(key_file_.string()), std::string::npos) << text;
-  EXPECT_NE(text.find("\n-o\nGlobalKnownHostsFile=/dev/null\n-o\nIdentitiesOnly=yes\n-i\n[private key]\n-p\n2222\n"
-                      "-l\ntester\n127.0.0.1\npython3 -u -c \"import base64;exec(base64.b64decode('"),
+  EXPECT_NE(text.find("\n-o\nGlobalKnownHostsFile=/dev/null\n-o\nIdentitiesOnly=yes\n-i\n[private key]\n-p\n22\n"
+                      "-l\ntester\nscanner.lan\npython3 -u -c \"import base64;exec(base64.b64decode('"),
             std::string::npos)
       << text;
   EXPECT_TRUE(text.starts_with("SSH scan failed: -F\nnone\n-T\n-o\nBatchMode=yes\n")) << text;
