@@ -134,7 +134,9 @@ TEST_F(RemoteSessionTest, StreamOutcomes) {
       EXPECT_TRUE(result) << c.name << ": " << result.error();
     } else {
       EXPECT_FALSE(result) << c.name;
-      if (!result) EXPECT_EQ(result.error(), c.expected) << c.name;
+      if (!result) {
+        EXPECT_EQ(result.error(), c.expected) << c.name;
+      }
     }
     EXPECT_EQ(recorder_.events.size(), c.applied) << c.name;
     if (c.expected.empty() && !recorder_.events.empty()) {
