@@ -202,14 +202,15 @@ Status Walk::handle_entry(const std::string& name) {
   if (next_id_ == std::numeric_limits<std::int64_t>::max()) return make_error(std::string(kEntryLimitMessage));
   node.id = next_id_++;
   count(node);
-  if (auto sent = send(NodeEvent{node}); !sent) return sent;
+  const bool directory = node.kind == kKindDirectory;
+  // A file or a link is finished already: folded first, its node can be handed on without a copy.
+  if (!directory) add_child_totals(stack_.back(), node);
+  if (auto sent = send(NodeEvent{directory ? node : std::move(node)}); !sent) return sent;
   if (probe.warning) {
     if (auto sent = send_issue(display_path, kIssueAllocationUnavailable, *probe.warning); !sent) return sent;
   }
-  if (node.kind == kKindDirectory) {
+  if (directory) {
     if (auto handled = enter_or_fold_directory(std::move(node), name, *metadata); !handled) return handled;
-  } else {
-    add_child_totals(stack_.back(), node);
   }
   if (elapsed_millis(progress_clock_) < kProgressIntervalMillis) return {};
   if (auto sent = emit_partial_snapshots(); !sent) return sent;

@@ -330,7 +330,8 @@ TEST(ScanDirectory, TotalsAgreeWithTheFinalProgressAfterACompleteWalk) {
 
 TEST(ScanDirectory, DeepTreeScans) {
   prepare_process();  // one descriptor per open directory
-  TempTree tree;
+  // On a journalled disk, removing 2,000 nested folders takes seconds; a tmpfs does it at once.
+  TempTree tree(fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path());
   std::string deepest;
   for (int level = 0; level < 2000; ++level) {
     deepest += level == 0 ? "d" : "/d";

@@ -45,9 +45,9 @@ namespace fs = std::filesystem;
 // A folder of its own for each test process: other build trees may run the same test at the same time.
 class TempTree {
  public:
-  TempTree() {
+  explicit TempTree(const fs::path& base = fs::temp_directory_path()) {
     for (int attempt = 0; attempt < 100 && root_.empty(); ++attempt) {
-      fs::path candidate = fs::temp_directory_path() / ("kestova-scan-" + std::to_string(std::random_device()()));
+      fs::path candidate = base / ("kestova-scan-" + std::to_string(std::random_device()()));
       if (fs::create_directory(candidate)) root_ = candidate;
     }
   }
