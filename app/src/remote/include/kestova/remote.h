@@ -8,3 +8,4 @@
 #include "kestova/remote/host_keys.h"
 #include "kestova/remote/process_runner.h"
 #include "kestova/remote/remote_event_rules.h"
+#include "kestova/remote/remote_session.h"
