@@ -13,24 +13,31 @@ PROGRESS_EVERY = 250
 PROGRESS_SECONDS = 0.25
 VIRTUAL_ROOTS = ("/proc", "/sys", "/dev")
 NON_UTF8_MESSAGE = "Filename contains non-UTF-8 bytes; byte escapes are shown in the report."
+ENCODER = json.JSONEncoder(ensure_ascii=True, separators=(",", ":"))
 MOUNT_MESSAGE = ("Another filesystem or a virtual system directory was excluded; "
                  "scan that filesystem separately.")
 
 
-def encodable(value):
+def encodable(text):
     # A lone surrogate stands for an undecodable name byte; it is sent as its escape text
     # (\udcff), because JSON cannot carry it.
-    if isinstance(value, str):
-        return value.encode("utf-8", "backslashreplace").decode("utf-8")
-    if isinstance(value, dict):
-        return {key: encodable(item) for key, item in value.items()}
-    return value
+    return text.encode("utf-8", "backslashreplace").decode("utf-8")
 
 
+def display_name(raw_name):
+    # Most names are valid UTF-8; only the others pay for the escaping.
+    try:
+        return raw_name.decode("utf-8"), True
+    except UnicodeDecodeError:
+        return encodable(raw_name.decode("utf-8", "surrogateescape")), False
+
+
+# Every text handed to emit is encodable already: names and paths from display_name, other texts
+# through encodable, so no line is walked twice.
 def emit(event, payload):
     record = {"event": event}
     record.update(payload)
-    line = json.dumps(encodable(record), separators=(",", ":"), ensure_ascii=True) + "\n"
+    line = ENCODER.encode(record) + "\n"
     data = memoryview(line.encode("ascii"))
     out = sys.stdout.buffer
     # Unbuffered standard output may take a large line in several writes.
@@ -98,7 +105,8 @@ def run():
         return node
 
     def issue(path, kind, message):
-        emit("issue", {"path": path, "kind": kind, "message": message[:MESSAGE_LIMIT]})
+        emit("issue", {"path": encodable(path), "kind": kind,
+                       "message": encodable(message[:MESSAGE_LIMIT])})
 
     def os_issue(path, error):
         kind = "permissionDenied" if isinstance(error, PermissionError) else "ioError"
@@ -157,12 +165,10 @@ def run():
     def handle_entry(frame, entry):
         parent = frame["node"]
         raw_name = entry.name
-        name = raw_name.decode("utf-8", "surrogateescape")
+        name, valid = display_name(raw_name)
         path = name if parent["path"] == "." else parent["path"] + "/" + name
         state["entries"] += 1
-        try:
-            raw_name.decode("utf-8")
-        except UnicodeDecodeError:
+        if not valid:
             issue(path, "invalidNameEncoding", NON_UTF8_MESSAGE)
         location = os.path.join(frame["location"], raw_name)
         try:
@@ -223,7 +229,7 @@ def run():
         if not stat.S_ISDIR(info.st_mode):
             raise ValueError("The root must be a directory and cannot be a symbolic link")
         state["device"] = info.st_dev
-        root_node = node_for(None, os.path.basename(root) or root, ".", "directory",
+        root_node = node_for(None, encodable(os.path.basename(root) or root), ".", "directory",
                              stamp(info.st_mtime_ns))
         open_frame(root_node, root.encode("utf-8"))
         while stack:
