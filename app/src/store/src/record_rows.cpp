@@ -30,33 +30,42 @@ Status bind_all(Binds... binds) {
   return status;
 }
 
+// The parameters point into the caller's record and the local JSON text without a copy (a measurable
+// share of an upsert), so the statement lets go of them before this function returns.
+Status run_and_unbind(Statement& statement, const Status& bound) {
+  Status result = bound ? statement.run() : bound;
+  statement.reset_and_unbind();
+  return result;
+}
+
 }  // namespace
 
 Status run_node_upsert(Statement& statement, std::string_view scan_id, const NodeInfo& node) {
   std::string info;
   info.reserve(kRecordBufferStart);
   node_info_to_json(node, info);
-  auto bound = bind_all([&] { return statement.bind_text(1, scan_id); },
+  const auto bind_optional = [&](int index, const std::optional<std::string>& text) {
+    return text ? statement.bind_text_unowned(index, *text) : statement.bind_null(index);
+  };
+  auto bound = bind_all([&] { return statement.bind_text_unowned(1, scan_id); },
                         [&] { return statement.bind_int64(2, node.id); },
                         [&] { return statement.bind_optional_int64(3, node.parentId); },
-                        [&] { return statement.bind_text(4, node.name); },
-                        [&] { return statement.bind_text(5, node.path); },
-                        [&] { return statement.bind_text(6, node.kind); },
-                        [&] { return statement.bind_text(7, node.logicalBytes); },
-                        [&] { return statement.bind_optional_text(8, node.allocatedBytes); },
-                        [&] { return statement.bind_text(9, info); });
-  if (!bound) return bound;
-  return statement.run();
+                        [&] { return statement.bind_text_unowned(4, node.name); },
+                        [&] { return statement.bind_text_unowned(5, node.path); },
+                        [&] { return statement.bind_text_unowned(6, node.kind); },
+                        [&] { return statement.bind_text_unowned(7, node.logicalBytes); },
+                        [&] { return bind_optional(8, node.allocatedBytes); },
+                        [&] { return statement.bind_text_unowned(9, info); });
+  return run_and_unbind(statement, bound);
 }
 
 Status run_issue_insert(Statement& statement, std::string_view scan_id, const IssueInfo& issue) {
   std::string info;
   info.reserve(kRecordBufferStart);
   issue_info_to_json(issue, info);
-  auto bound = bind_all([&] { return statement.bind_text(1, scan_id); },
-                        [&] { return statement.bind_text(2, info); });
-  if (!bound) return bound;
-  return statement.run();
+  auto bound = bind_all([&] { return statement.bind_text_unowned(1, scan_id); },
+                        [&] { return statement.bind_text_unowned(2, info); });
+  return run_and_unbind(statement, bound);
 }
 
 Result<std::optional<ScanInfo>> scan_from_row(Statement& query) { return record_from_row(query, &scan_info_from_json); }

@@ -68,6 +68,10 @@ Status Statement::bind_text(int index, std::string_view text) {
   return check_bind(sqlite3_bind_text64(handle_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
+Status Statement::bind_text_unowned(int index, std::string_view text) {
+  return check_bind(sqlite3_bind_text64(handle_, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8));
+}
+
 Status Statement::bind_optional_text(int index, const std::optional<std::string>& text) {
   return text ? bind_text(index, *text) : bind_null(index);
 }

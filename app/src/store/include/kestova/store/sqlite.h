@@ -58,6 +58,8 @@ class Statement {
 
   // Parameters are numbered from 1. Texts are copied by the engine.
   Status bind_text(int index, std::string_view text);
+  // Binds without a copy: `text` must stay valid until reset_and_unbind or the statement's end.
+  Status bind_text_unowned(int index, std::string_view text);
   Status bind_optional_text(int index, const std::optional<std::string>& text);
   Status bind_int64(int index, std::int64_t value);
   Status bind_optional_int64(int index, std::optional<std::int64_t> value);
