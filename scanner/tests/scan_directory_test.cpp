@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <thread>
 
 #include "kestova/platform/fs.h"
 #include "kestova/platform/process_setup.h"
@@ -262,6 +263,36 @@ TEST(ScanDirectory, CancellingInTheMiddleClosesEveryOpenFolder) {
   const ProgressEvent progress{3, 0, 3, 0, "."};
   EXPECT_EQ(tail, (std::vector<ScanEvent>{NodeEvent{b}, NodeEvent{a}, NodeEvent{root}, progress,
                                           FinishedEvent{true}}));
+}
+
+TEST(ScanDirectory, ProgressAfterAQuarterSecondFollowsSnapshotsOfEveryOpenFolder) {
+  TempTree tree;
+  tree.dir("a/b/c");
+  tree.file("a/b/c/f", 7);
+  const auto space = allocated_size(tree.path("a/b/c/f"));
+  std::vector<ScanEvent> events;
+  Status result = scan_directory(tree.path(), CancelFlag(), [&](ScanEvent event) -> Status {
+    // Holding the walk here makes the progress interval pass right after this entry.
+    if (is_node(event, "a/b/c/f")) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    events.push_back(std::move(event));
+    return {};
+  });
+  ASSERT_TRUE(result);
+  Recording recording{events, {}};
+  const std::size_t file = recording.find([](const ScanEvent& event) { return is_node(event, "a/b/c/f"); });
+  ASSERT_LE(file + 6, events.size());
+  const std::vector<ScanEvent> following(events.begin() + file + 1, events.begin() + file + 6);
+  // Each snapshot counts the open folder below it as one more directory; the root's covers everything.
+  const auto snapshot = [&](const std::string& path, std::uint64_t directories) {
+    Node node = recording.nodes(path).front();
+    node.files = 1;
+    node.logicalBytes = 7;
+    node.allocatedBytes = space;
+    node.directories = directories;
+    return NodeEvent{node};
+  };
+  EXPECT_EQ(following, (std::vector<ScanEvent>{snapshot("a/b/c", 0), snapshot("a/b", 1), snapshot("a", 2),
+                                               snapshot(".", 3), ProgressEvent{5, 1, 4, 7, "a/b/c/f"}}));
 }
 
 TEST(ScanDirectory, SinkErrorStopsTheWalkAtOnce) {
