@@ -1,7 +1,7 @@
 #include "record_fields.h"
 
 #include <array>
-#include <tuple>
+#include <type_traits>
 
 namespace kestova::detail {
 

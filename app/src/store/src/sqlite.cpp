@@ -64,12 +64,20 @@ Status Statement::check_bind(int code) {
   return make_error(sqlite3_errmsg(connection_));
 }
 
+namespace {
+
+// The engine binds NULL for a null pointer, and an empty view may have one: an empty text stays text.
+const char* text_pointer(std::string_view text) { return text.data() != nullptr ? text.data() : ""; }
+
+}  // namespace
+
 Status Statement::bind_text(int index, std::string_view text) {
-  return check_bind(sqlite3_bind_text64(handle_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+  return check_bind(
+      sqlite3_bind_text64(handle_, index, text_pointer(text), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
 }
 
 Status Statement::bind_text_unowned(int index, std::string_view text) {
-  return check_bind(sqlite3_bind_text64(handle_, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8));
+  return check_bind(sqlite3_bind_text64(handle_, index, text_pointer(text), text.size(), SQLITE_STATIC, SQLITE_UTF8));
 }
 
 Status Statement::bind_optional_text(int index, const std::optional<std::string>& text) {

@@ -96,6 +96,10 @@ TEST_F(Database, NodeUpsertKeepsFirstPlainColumnsAndReplacesSizesAndInfo) {
   EXPECT_EQ(missing.error(), "This folder is not available yet.");
   EXPECT_EQ(*query_count(db_, kCountScanNodesSql, "s"), 1u);
   EXPECT_FALSE(*root_node_stored(db_, "s"));
+
+  // An empty view without storage is still the empty text, not NULL.
+  ASSERT_TRUE(save_node(db_, std::string_view(), make_node(0, std::nullopt, "r", "directory", "0", "0")));
+  EXPECT_TRUE(*root_node_stored(db_, ""));
 }
 
 TEST_F(Database, IssuePagesClampTheLimitAndKeepInsertionOrder) {

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string_view>
+#include <utility>
 
 #include "kestova/common/result.h"
 #include "kestova/store/records.h"
