@@ -59,13 +59,11 @@ void BM_ScanDirectory(benchmark::State& state) {
   for (auto _ : state) {
     std::uint64_t entries = 0;
     const auto start = Clock::now();
-    kestova::Status result = kestova::scan_directory(g_tree.string(), kestova::CancelFlag(),
-                                                     [&](kestova::ScanEvent event) -> kestova::Status {
-                                                       if (auto* progress = std::get_if<kestova::ProgressEvent>(&event)) {
-                                                         entries = progress->entries;
-                                                       }
-                                                       return {};
-                                                     });
+    const kestova::ScanEventSink counting_sink = [&](kestova::ScanEvent event) -> kestova::Status {
+      if (auto* progress = std::get_if<kestova::ProgressEvent>(&event)) entries = progress->entries;
+      return {};
+    };
+    kestova::Status result = kestova::scan_directory(g_tree.string(), kestova::CancelFlag(), counting_sink);
     g_best_walk_seconds = std::min(g_best_walk_seconds, std::chrono::duration<double>(Clock::now() - start).count());
     if (!result) state.SkipWithError(result.error().c_str());
     g_entries = entries;

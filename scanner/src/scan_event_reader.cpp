@@ -112,7 +112,9 @@ class FieldReader {
 };
 
 Result<Node> read_node(const JsonTree& value) {
-  if (value.type != Type::Object && value.type != Type::Array) return make_error("a node must be an object or an array");
+  if (value.type != Type::Object && value.type != Type::Array) {
+    return make_error("a node must be an object or an array");
+  }
   FieldReader reader(value, 0, 12);
   Node node;
   node.id = reader.signed_number(0, "id");

@@ -19,9 +19,7 @@
 namespace kestova {
 
 inline constexpr std::uint32_t kFileAttributeDirectory = 0x10;
-inline constexpr std::uint32_t kFileAttributeSparseFile = 0x200;
 inline constexpr std::uint32_t kFileAttributeReparsePoint = 0x400;
-inline constexpr std::uint32_t kFileAttributeCompressed = 0x800;
 inline constexpr std::uint32_t kReparseTagNameSurrogateBit = 0x20000000;
 // IO_REPARSE_TAG_SYMLINK: what a symbolic link reports, so that it classifies as a link.
 inline constexpr std::uint32_t kReparseTagSymlink = 0xA000000C;
