@@ -41,6 +41,8 @@ std::string trailing_characters_message() { return "trailing characters"; }
 
 std::string end_of_input_message() { return "EOF while parsing a value"; }
 
+std::string byte_order_mark_message() { return "syntax error while parsing value - unexpected byte order mark"; }
+
 std::string describe_integer(std::int64_t value) { return "integer `" + std::to_string(value) + "`"; }
 
 std::string describe_unsigned(std::uint64_t value) { return "integer `" + std::to_string(value) + "`"; }

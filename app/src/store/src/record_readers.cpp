@@ -59,8 +59,15 @@ JsonError locate(std::string message, std::string_view text, std::size_t consume
   return error;
 }
 
+// The JSON parser skips a leading UTF-8 byte-order mark, but the record rules allow only whitespace
+// before the record, so such a text is refused as the parser refuses any other stray byte.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 template <typename Record>
 Result<Record> read_text(std::string_view text, const RecordSpec& spec) {
+  if (text.starts_with(kByteOrderMark)) {
+    return make_error(json_error_text(locate(std::string(byte_order_mark_message()), text, 1)));
+  }
   Record record;
   RecordSaxReader reader(spec, &record, EventSource::Text);
   const char* furthest = text.data();

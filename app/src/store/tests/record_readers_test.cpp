@@ -146,6 +146,10 @@ TEST(IssueInfoReader, AcceptsAndRefuses) {
                    {R"({"path":"a/b","kind":"permissionDenied"})", "missing field `message` at line 1 column 40"},
                    {"[1]", "invalid type: integer `1`, expected a string at line 1 column 3"},
                    {"", "EOF while parsing a value at line 1 column 0"},
+                   // Only whitespace may come before the record: the parser's own skip of a byte-order mark
+                   // does not apply.
+                   {"\xEF\xBB\xBF" + issue_info_to_json(issue),
+                    "syntax error while parsing value - unexpected byte order mark at line 1 column 1"},
                },
                issue);
 }

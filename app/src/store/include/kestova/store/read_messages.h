@@ -20,6 +20,7 @@ std::string invalid_value_message(std::string_view unexpected, std::string_view 
 std::string invalid_length_message(std::uint64_t length, std::string_view expected);
 std::string trailing_characters_message();
 std::string end_of_input_message();
+std::string byte_order_mark_message();  // a text that starts with a UTF-8 byte-order mark
 
 // Descriptions of the unexpected value.
 std::string describe_integer(std::int64_t value);
