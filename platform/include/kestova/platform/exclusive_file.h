@@ -1,7 +1,7 @@
 // A file that this process created new (O_CREAT|O_EXCL, close-on-exec) and writes sequentially: the
 // temporary file of an atomic replace. The descriptor is closed by the destructor on every path.
 //
-// Call order: create_exclusive, write_all any number of times, sync, close (or destroy).
+// Call order: create, write_all any number of times, sync, close (or destroy).
 // Threading: one thread at a time.
 #pragma once
 
