@@ -66,7 +66,8 @@ void BM_LocalScan(benchmark::State& state) {
   for (auto _ : state) {
     std::uint64_t entries = 0;
     const auto start = Clock::now();
-    const kestova::Status result = kestova::scan_directory(tree().string(), kestova::CancelFlag(), counting_sink(entries));
+    const kestova::Status result =
+        kestova::scan_directory(tree().string(), kestova::CancelFlag(), counting_sink(entries));
     record(state, result, entries, start, g_best_local_seconds);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * g_entries));

@@ -32,7 +32,8 @@ function Send-Issue($path, $kind, $message) {
 function Get-Failure($record) {
     # .NET errors arrive wrapped by the method call; the inner one names the real cause.
     $exception = $record.Exception
-    if ($exception -is [System.Management.Automation.MethodInvocationException] -and $null -ne $exception.InnerException) {
+    $wrapped = $exception -is [System.Management.Automation.MethodInvocationException]
+    if ($wrapped -and $null -ne $exception.InnerException) {
         $exception = $exception.InnerException
     }
     return $exception

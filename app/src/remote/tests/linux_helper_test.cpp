@@ -127,6 +127,10 @@ void expect_stream_order(const HelperRun& run) {
   EXPECT_EQ(run.events[run.events.size() - 2]["currentPath"], ".");
 }
 
+constexpr const char* kNonUtf8Message = "Filename contains non-UTF-8 bytes; byte escapes are shown in the report.";
+constexpr const char* kVirtual = "Virtual system filesystems /proc, /sys, and /dev are excluded from storage scans";
+constexpr const char* kNotDirectory = "The root must be a directory and cannot be a symbolic link";
+
 TEST(HelperScriptsTest, EmbeddedTextsAreTheHelperFilesByteForByte) {
   const std::map<std::string, std::string_view> embedded = {
       {"linux_helper.py", linux_helper_script()},
@@ -207,7 +211,7 @@ TEST_F(LinuxHelperTest, TreeWithHardLinksLinksSpecialsAndInvalidNames) {
       ASSERT_GT(i, 0u);
       EXPECT_EQ(run.events[i - 1],
                 ordered_json({{"event", "issue"}, {"path", shown}, {"kind", "invalidNameEncoding"},
-                              {"message", "Filename contains non-UTF-8 bytes; byte escapes are shown in the report."}}));
+                              {"message", kNonUtf8Message}}));
     }
   }
 
@@ -311,13 +315,13 @@ TEST_F(LinuxHelperTest, BadRequestsAndRootsEndWithOneRemoteError) {
       {R"({"root":""})", "A valid root directory is required"},
       {R"({"root":5})", "A valid root directory is required"},
       {R"({"root":"/tmp/a\u0000b"})", "A valid root directory is required"},
-      {R"({"root":"/proc"})", "Virtual system filesystems /proc, /sys, and /dev are excluded from storage scans"},
-      {R"({"root":"/dev/shm"})", "Virtual system filesystems /proc, /sys, and /dev are excluded from storage scans"},
-      {R"({"root":"/tmp/../sys/kernel"})", "Virtual system filesystems /proc, /sys, and /dev are excluded from storage scans"},
-      {R"({"root":"//proc"})", "Virtual system filesystems /proc, /sys, and /dev are excluded from storage scans"},
+      {R"({"root":"/proc"})", kVirtual},
+      {R"({"root":"/dev/shm"})", kVirtual},
+      {R"({"root":"/tmp/../sys/kernel"})", kVirtual},
+      {R"({"root":"//proc"})", kVirtual},
       {R"({"root":")" + missing + R"("})", "[Errno 2] No such file or directory: '" + missing + "'"},
-      {R"({"root":")" + (dir_ / "root-link").string() + R"("})", "The root must be a directory and cannot be a symbolic link"},
-      {R"({"root":")" + (dir_ / "plain-file").string() + R"("})", "The root must be a directory and cannot be a symbolic link"},
+      {R"({"root":")" + (dir_ / "root-link").string() + R"("})", kNotDirectory},
+      {R"({"root":")" + (dir_ / "plain-file").string() + R"("})", kNotDirectory},
   };
   for (const auto& [request, message] : cases) {
     const HelperRun run = run_helper(request);
