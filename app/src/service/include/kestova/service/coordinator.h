@@ -1,0 +1,59 @@
+// The scan coordinator: at most one scan at a time. begin_scan checks a request, creates the scan's first
+// records, registers its cancel flag and starts its worker thread; cancel_scan and the close listener only
+// set flags; scan_worker runs the job, records a failure and unregisters the scan.
+//
+// Call order: begin_scan (from start_scan) → its worker runs scan_worker → the entry leaves the map only
+// after the job and any failure record. cancel_scan and cancel_scans_on_close at any time.
+// Threading: begin_scan on the blocking pool, cancel_scan and the close listener on the caller's (main)
+// thread, scan_worker on its own thread. The lock of running_scans is held by begin_scan from the
+// running-scan check to the start of the thread, so two scans never start at once.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "kestova/common/result.h"
+#include "kestova/scanner/cancel_flag.h"
+#include "kestova/service/app_state.h"
+#include "kestova/service/managed_state.h"
+#include "kestova/service/scan_job.h"
+#include "kestova/store/records.h"
+
+namespace kestova {
+
+inline constexpr std::string_view kChooseValidFolder = "Choose a valid starting folder.";
+inline constexpr std::string_view kEnterSshHost = "Enter an SSH host and username.";
+inline constexpr std::string_view kSelectRemoteSystem = "Select the remote operating system.";
+inline constexpr std::string_view kChooseAbsoluteFolder = "Choose an absolute folder path.";
+inline constexpr std::string_view kUnsupportedSource = "Unsupported scan source.";
+inline constexpr std::string_view kScanAlreadyRunning = "A scan is already running. Cancel it before starting another.";
+inline constexpr std::string_view kScannerStoppedUnexpectedly =
+    "The scanner stopped unexpectedly. Partial results have been kept.";
+// Followed by the system's reason; the scan is then stored as failed with the same text.
+inline constexpr std::string_view kWorkerNotStarted = "The scan could not be started: ";
+
+// What begin_scan hands to the worker thread, which owns it.
+struct ScanJob {
+  ScanInfo scan_info;
+  AppState state;
+  CancelFlag cancel_flag;
+};
+
+// The request checks alone, in their order; success when begin_scan may go on to the lock.
+Status check_scan_request(const ScanRequest& request);
+
+Result<ScanInfo> begin_scan(const ScanRequest& request, AppState state, const ScanJobSeams& seams = {});
+
+// Sets the flag of a registered scan; an unknown id changes nothing.
+Status cancel_scan(const AppState& state, std::string_view scan_id);
+
+enum class WindowEvent { CloseRequested, Other };
+
+// The window-event listener: a close request sets every flag and never holds up the close. Before the
+// set-up hook has placed AppState there is no scan to cancel, and it does nothing.
+void cancel_scans_on_close(WindowEvent event, const ManagedState& managed);
+
+// The worker thread's body. Never throws.
+void scan_worker(ScanJob job, const ScanJobSeams& seams = {});
+
+}  // namespace kestova

@@ -1,0 +1,104 @@
+#include "src/command_args.h"
+
+#include <limits>
+
+#include "kestova/store/record_readers.h"
+
+namespace kestova {
+
+std::string describe_json_value(const nlohmann::json& value) {
+  switch (value.type()) {
+    case nlohmann::json::value_t::null: return "null";
+    case nlohmann::json::value_t::boolean: return "boolean `" + value.dump() + "`";
+    case nlohmann::json::value_t::number_integer:
+    case nlohmann::json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
+    case nlohmann::json::value_t::number_float: return "floating point `" + value.dump() + "`";
+    case nlohmann::json::value_t::string: return "string " + value.dump();
+    case nlohmann::json::value_t::array: return "sequence";
+    case nlohmann::json::value_t::object: return "map";
+    default: return "a value";
+  }
+}
+
+CommandArgs::CommandArgs(std::string_view command, std::string_view payload) : command_(command) {
+  payload_ = nlohmann::json::parse(payload, nullptr, /*allow_exceptions=*/false);
+  raw_ = payload_.is_discarded();
+}
+
+Error CommandArgs::invalid(std::string_view key, std::string_view reason) const {
+  return make_error("invalid args `" + std::string(key) + "` for command `" + command_ + "`: " + std::string(reason));
+}
+
+const nlohmann::json* CommandArgs::member(std::string_view key) const {
+  if (raw_ || !payload_.is_object()) return nullptr;
+  const auto found = payload_.find(key);
+  return found == payload_.end() ? nullptr : &*found;
+}
+
+Result<const nlohmann::json*> CommandArgs::present(std::string_view key, std::string_view expected) const {
+  if (raw_) {
+    return invalid(key, "command " + command_ + " expected a value for key " + std::string(key) +
+                            " but the call carried raw bytes");
+  }
+  const nlohmann::json* value = member(key);
+  if (value == nullptr) return invalid(key, "command " + command_ + " missing required key " + std::string(key));
+  if (value->is_null()) return invalid(key, "invalid type: null, expected " + std::string(expected));
+  return value;
+}
+
+Result<std::string> CommandArgs::text(std::string_view key) const {
+  Result<const nlohmann::json*> value = present(key, "a string");
+  if (!value) return std::move(value).take_error();
+  if (!(*value)->is_string()) {
+    return invalid(key, "invalid type: " + describe_json_value(**value) + ", expected a string");
+  }
+  return (*value)->get<std::string>();
+}
+
+Result<std::int64_t> CommandArgs::signed64(std::string_view key) const {
+  Result<const nlohmann::json*> value = present(key, "i64");
+  if (!value) return std::move(value).take_error();
+  const nlohmann::json& number = **value;
+  if (number.is_number_unsigned()) {
+    const auto magnitude = number.get<std::uint64_t>();
+    if (magnitude > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      return invalid(key, "invalid value: integer `" + number.dump() + "`, expected i64");
+    }
+    return static_cast<std::int64_t>(magnitude);
+  }
+  if (number.is_number_integer()) return number.get<std::int64_t>();
+  return invalid(key, "invalid type: " + describe_json_value(number) + ", expected i64");
+}
+
+Result<std::uint64_t> CommandArgs::bounded(std::string_view key, std::string_view expected,
+                                           std::uint64_t max) const {
+  Result<const nlohmann::json*> value = present(key, expected);
+  if (!value) return std::move(value).take_error();
+  const nlohmann::json& number = **value;
+  if (!number.is_number_integer()) {
+    return invalid(key, "invalid type: " + describe_json_value(number) + ", expected " + std::string(expected));
+  }
+  if (!number.is_number_unsigned() || number.get<std::uint64_t>() > max) {
+    return invalid(key, "invalid value: integer `" + number.dump() + "`, expected " + std::string(expected));
+  }
+  return number.get<std::uint64_t>();
+}
+
+Result<std::uint32_t> CommandArgs::unsigned32(std::string_view key) const {
+  Result<std::uint64_t> value = bounded(key, "u32", std::numeric_limits<std::uint32_t>::max());
+  if (!value) return std::move(value).take_error();
+  return static_cast<std::uint32_t>(*value);
+}
+
+Result<std::uint16_t> CommandArgs::unsigned16(std::string_view key) const {
+  Result<std::uint64_t> value = bounded(key, "u16", std::numeric_limits<std::uint16_t>::max());
+  if (!value) return std::move(value).take_error();
+  return static_cast<std::uint16_t>(*value);
+}
+
+Result<ScanRequest> CommandArgs::request() const {
+  if (raw_) return present("request", "struct ScanRequest").take_error();
+  return scan_request_arg(payload_);
+}
+
+}  // namespace kestova

@@ -1,0 +1,124 @@
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kestova/service/coordinator.h"
+#include "kestova/store/database.h"
+#include "tests/service_fixture.h"
+
+namespace kestova::testing {
+namespace {
+
+using BeginScanTest = ServiceTest;
+
+ScanRequest ssh_request(std::optional<std::string> host, std::optional<std::string> user,
+                        std::optional<std::string> platform) {
+  return ScanRequest{"ssh", "/srv", std::move(host), 0, std::move(user), {}, std::move(platform)};
+}
+
+TEST_F(BeginScanTest, RefusesRequestsInItsOrder) {
+  struct Case {
+    ScanRequest request;
+    std::string_view error;
+  };
+  const Case cases[] = {
+      {{"local", "   ", {}, {}, {}, {}, {}}, kChooseValidFolder},
+      {{"LOCAL", " \t", {}, {}, {}, {}, {}}, kChooseValidFolder},  // the root is checked before the kind
+      {{"local", std::string("/a\0b", 4), {}, {}, {}, {}, {}}, kChooseValidFolder},
+      {{"LOCAL", "/data", {}, {}, {}, {}, {}}, kUnsupportedSource},
+      {{"Local", "/data", {}, {}, {}, {}, {}}, kUnsupportedSource},
+      {{"nfs", "/data", {}, {}, {}, {}, {}}, kUnsupportedSource},
+      {{"local", "data", {}, {}, {}, {}, {}}, kChooseAbsoluteFolder},
+      {{"share", "C:\\data", {}, {}, {}, {}, {}}, kChooseAbsoluteFolder},
+      {{"local", " /data", {}, {}, {}, {}, {}}, kChooseAbsoluteFolder},  // the untrimmed root is tested
+      {ssh_request("   ", "ada", "linux"), kEnterSshHost},
+      {ssh_request("host", std::nullopt, "linux"), kEnterSshHost},
+      {ssh_request("host", "ada", "Linux"), kSelectRemoteSystem},
+      {ssh_request("host", "ada", std::nullopt), kSelectRemoteSystem},
+  };
+  for (const Case& c : cases) {
+    Result<ScanInfo> started = begin_scan(c.request, state_);
+    ASSERT_FALSE(started) << c.request.kind << " " << c.request.root;
+    EXPECT_EQ(started.error(), c.error) << c.request.kind << " " << c.request.root;
+  }
+  EXPECT_TRUE(check_scan_request(ssh_request("host", "ada", "windows")));  // port 0 is the session's to refuse
+  EXPECT_TRUE(check_scan_request({"share", "/mnt/share", {}, {}, {}, {}, {}}));
+}
+
+TEST_F(BeginScanTest, CreatesTheScanAndItsRootRow) {
+  const std::filesystem::path root = folder_ / "tree";
+  make_tree(root, 3, 10);
+  ScanRequest request = local_request(root);
+  request.root += "//";
+  Result<ScanInfo> started = begin_scan(request, state_);
+  ASSERT_TRUE(started) << started.error();
+  EXPECT_EQ(started->status, "scanning");
+  EXPECT_EQ(started->rootName, "tree");
+  EXPECT_EQ(started->source, request);  // kept exactly as received
+  EXPECT_EQ(started->logicalBytes, "0");
+  EXPECT_FALSE(started->allocatedBytes);
+  wait_until_idle();
+  EXPECT_EQ(stored_scan(started->id).status, "completed");
+}
+
+TEST_F(BeginScanTest, OfTwoStartsAtOnceExactlyOneSucceeds) {
+  const std::filesystem::path root = folder_ / "tree";
+  make_tree(root, 20, 10);
+  std::vector<Result<ScanInfo>> results;
+  std::mutex results_mutex;
+  std::atomic<bool> go = false;
+  std::vector<std::thread> starters;
+  for (int i = 0; i < 2; ++i) {
+    starters.emplace_back([&] {
+      while (!go) std::this_thread::yield();
+      Result<ScanInfo> started = begin_scan(local_request(root), state_);
+      std::lock_guard<std::mutex> lock(results_mutex);
+      results.push_back(std::move(started));
+    });
+  }
+  go = true;
+  for (auto& starter : starters) starter.join();
+  ASSERT_EQ(results.size(), 2u);
+  const int succeeded = (results[0] ? 1 : 0) + (results[1] ? 1 : 0);
+  ASSERT_EQ(succeeded, 1);
+  const Result<ScanInfo>& refused = results[0] ? results[1] : results[0];
+  EXPECT_EQ(refused.error(), kScanAlreadyRunning);
+}
+
+TEST_F(BeginScanTest, AWorkerThatCannotStartLeavesTheCoordinatorUsable) {
+  const std::filesystem::path root = folder_ / "tree";
+  make_tree(root, 2, 10);
+  ScanJobSeams failing;
+  failing.start_thread = [](std::function<void()>) {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  };
+  Result<ScanInfo> refused = begin_scan(local_request(root), state_, failing);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().starts_with(kWorkerNotStarted)) << refused.error();
+
+  Connection connection = connect();
+  Result<std::vector<ScanInfo>> scans = load_recent_scans(connection);
+  ASSERT_TRUE(scans) << scans.error();
+  ASSERT_EQ(scans->size(), 1u);
+  EXPECT_EQ(scans->front().status, "failed");
+  EXPECT_EQ(scans->front().error, refused.error());
+
+  Result<ScanInfo> started = begin_scan(local_request(root), state_);
+  EXPECT_TRUE(started) << started.error();
+}
+
+TEST_F(BeginScanTest, ADatabaseErrorRegistersNothing) {
+  AppState broken = make_app_state((folder_ / "missing" / "scans.db").string(), "");
+  Result<ScanInfo> refused = begin_scan(local_request(folder_), broken);
+  ASSERT_FALSE(refused);
+  EXPECT_FALSE(refused.error().empty());
+  Result<RunningScansLock> lock = broken->running_scans.lock();
+  ASSERT_TRUE(lock);
+  EXPECT_TRUE(lock->map().empty());
+}
+
+}  // namespace
+}  // namespace kestova::testing

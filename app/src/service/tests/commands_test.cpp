@@ -1,0 +1,195 @@
+#include <chrono>
+#include <cstdlib>
+#include <future>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "kestova/common/json_writer.h"
+#include "kestova/service/commands.h"
+#include "kestova/service/coordinator.h"
+#include "tests/service_fixture.h"
+
+namespace kestova::testing {
+namespace {
+
+class CommandsTest : public ServiceTest {
+ protected:
+  void SetUp() override {
+    ServiceTest::SetUp();
+    managed_.place(state_);
+  }
+
+  static CommandAnswer call(const ManagedState& managed, std::string_view name, std::string_view arguments) {
+    auto answered = std::make_shared<std::promise<CommandAnswer>>();
+    std::future<CommandAnswer> answer = answered->get_future();
+    const bool handled =
+        dispatch_command(managed, name, arguments, [answered](CommandAnswer a) { answered->set_value(std::move(a)); });
+    EXPECT_TRUE(handled) << name;
+    if (!handled || answer.wait_for(std::chrono::seconds(60)) != std::future_status::ready) return {};
+    return answer.get();
+  }
+  CommandAnswer call(std::string_view name, std::string_view arguments) { return call(managed_, name, arguments); }
+
+  static std::string error_of(const CommandAnswer& answer) {
+    EXPECT_FALSE(answer.ok) << answer.json;
+    const nlohmann::json text = nlohmann::json::parse(answer.json, nullptr, false);
+    return text.is_string() ? text.get<std::string>() : "(not a JSON string) " + answer.json;
+  }
+
+  static nlohmann::json value_of(const CommandAnswer& answer) {
+    EXPECT_TRUE(answer.ok) << answer.json;
+    return nlohmann::json::parse(answer.json, nullptr, false);
+  }
+
+  nlohmann::json wait_for_final(const std::string& scan_id) {
+    const std::string arguments = nlohmann::json{{"scanId", scan_id}}.dump();
+    for (int attempt = 0; attempt < 6000; ++attempt) {
+      nlohmann::json info = value_of(call("get_scan", arguments));
+      if (info.value("status", "") != "scanning") return info;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ADD_FAILURE() << "the scan did not end";
+    return {};
+  }
+
+  ManagedState managed_;
+};
+
+TEST_F(CommandsTest, DecodingErrorsNameTheKeyAndTheCommand) {
+  struct Case {
+    const char* command;
+    const char* arguments;
+    const char* key;
+  };
+  const std::string long_search(1025, 'a');
+  const std::string too_long_without_metric =
+      R"({"scanId":"s","nodeId":0,"search":")" + long_search + R"(","offset":0,"limit":1})";
+  const Case cases[] = {
+      {"get_issues", R"({"scanId":"s","offset":-1,"limit":1})", "offset"},
+      {"get_issues", R"({"scanId":"s","offset":4294967296,"limit":1})", "offset"},
+      {"get_issues", R"({"scanId":"s","offset":0})", "limit"},
+      {"browse", R"({"scanId":"s","nodeId":0,"search":"","offset":0,"limit":1.5,"metric":"logical"})", "limit"},
+      {"browse", R"({"scanId":"s","nodeId":"5","search":"","offset":0,"limit":1,"metric":"logical"})", "nodeId"},
+      {"browse", too_long_without_metric.c_str(), "metric"},  // decoding comes before the search check
+      {"probe_host", R"({"host":"h","port":65536})", "port"},
+      {"probe_host", R"({"host":"h","port":"22"})", "port"},
+      {"trust_host", R"({"host":"h","port":22})", "keyLine"},
+      {"get_scan", R"({"scanId":null})", "scanId"},
+      {"get_scan", "raw bytes, not JSON", "scanId"},
+      {"export_scan", R"({"scanId":"s","path":7})", "path"},
+      {"start_scan", R"({"request":"local"})", "request"},
+      {"start_scan", R"({})", "request"},
+      {"cancel_scan", R"({"scanId":5})", "scanId"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = error_of(call(c.command, c.arguments));
+    EXPECT_NE(text.find("`" + std::string(c.key) + "`"), std::string::npos) << c.command << ": " << text;
+    EXPECT_NE(text.find("`" + std::string(c.command) + "`"), std::string::npos) << c.command << ": " << text;
+  }
+  EXPECT_EQ(error_of(call("get_issues", R"({"scanId":"s","offset":-1,"limit":1})")),
+            "invalid args `offset` for command `get_issues`: invalid value: integer `-1`, expected u32");
+}
+
+TEST_F(CommandsTest, OnlyTheExactNamesAreHandled) {
+  for (const char* name : {"Get_scan", "get_scan ", "get_scans", "GET_SCAN", "", "default_root "}) {
+    bool replied = false;
+    EXPECT_FALSE(dispatch_command(managed_, name, "{}", [&replied](CommandAnswer) { replied = true; })) << name;
+    EXPECT_FALSE(replied) << name;
+  }
+}
+
+TEST_F(CommandsTest, SearchLengthIsCheckedBeforeTheDatabaseIsOpened) {
+  ManagedState unopenable;
+  unopenable.place(make_app_state((folder_ / "no-such-folder" / "scans.db").string(), ""));
+  const auto browse = [&](const std::string& search) {
+    nlohmann::json arguments = {{"scanId", "s"}, {"nodeId", 0},      {"search", search},
+                                {"offset", 0},   {"limit", 100},     {"metric", "logical"}};
+    return error_of(call(unopenable, "browse", arguments.dump()));
+  };
+  EXPECT_EQ(browse(std::string(1025, 'a')), kSearchTooLong);
+  std::string three_byte_chars;
+  for (int i = 0; i < 342; ++i) three_byte_chars += "\xE2\x82\xAC";  // 1,026 bytes
+  EXPECT_EQ(browse(three_byte_chars), kSearchTooLong);
+  EXPECT_NE(browse(std::string(1024, 'a')), kSearchTooLong);  // accepted: the open then fails
+}
+
+TEST_F(CommandsTest, EveryCommandButDefaultRootNeedsThePlacedState) {
+  ManagedState empty;
+  for (const char* name : {"list_scans", "start_scan", "cancel_scan", "get_scan", "browse", "get_issues",
+                           "export_scan", "probe_host", "trust_host"}) {
+    EXPECT_EQ(error_of(call(empty, name, "{}")), missing_state_error(name));
+  }
+  EXPECT_TRUE(value_of(call(empty, "default_root", "{}")).is_string());
+}
+
+TEST_F(CommandsTest, DefaultRootReadsUserProfileThenHomeThenTheRoot) {
+  const char* saved_home = std::getenv("HOME");
+  const std::string home = saved_home ? saved_home : "";
+  struct Case {
+    std::optional<std::string> profile;
+    std::optional<std::string> home;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"/profile", "/home/ada", "/profile"},
+      {std::nullopt, "/home/ada", "/home/ada"},
+      {"", "/home/ada", ""},
+      {"\xFF", " /home/ada ", " /home/ada "},  // not UTF-8: passed over; the next value is answered as read
+      {std::nullopt, std::nullopt, "/"},
+  };
+  const auto set = [](const char* name, const std::optional<std::string>& value) {
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  };
+  for (const Case& c : cases) {
+    set("USERPROFILE", c.profile);
+    set("HOME", c.home);
+    EXPECT_EQ(value_of(call("default_root", "")), c.answer);
+  }
+  unsetenv("USERPROFILE");
+  set("HOME", saved_home ? std::optional<std::string>(home) : std::nullopt);
+}
+
+TEST_F(CommandsTest, ALocalScanFromStartToExport) {
+  const std::filesystem::path root = folder_ / "tree";
+  make_tree(root, 10, 5);
+  const std::string request = nlohmann::json{{"request", {{"kind", "local"}, {"root", root.string()}}}}.dump();
+
+  // Two starts at once: exactly one answers a new scan.
+  auto first = std::async(std::launch::async, [&] { return call("start_scan", request); });
+  CommandAnswer second = call("start_scan", request);
+  CommandAnswer one = first.get();
+  ASSERT_NE(one.ok, second.ok) << one.json << " " << second.json;
+  const CommandAnswer& started = one.ok ? one : second;
+  EXPECT_EQ(error_of(one.ok ? second : one), kScanAlreadyRunning);
+
+  const std::string scan_id = value_of(started)["id"];
+  const nlohmann::json info = wait_for_final(scan_id);
+  EXPECT_EQ(info["status"], "completed");
+  EXPECT_EQ(info["files"], 10);
+  EXPECT_EQ(info["logicalBytes"], "50");
+
+  const nlohmann::json page = value_of(call(
+      "browse", nlohmann::json{{"scanId", scan_id}, {"nodeId", 0}, {"search", ""}, {"offset", 0}, {"limit", 10},
+                               {"metric", "logical"}, {"ignored", true}}.dump()));
+  EXPECT_EQ(page["node"]["name"], "tree");
+  EXPECT_EQ(page["totalChildren"], 4);
+
+  const nlohmann::json scans = value_of(call("list_scans", "{}"));
+  ASSERT_TRUE(scans.is_array());
+  EXPECT_EQ(scans.size(), 1u);
+  EXPECT_TRUE(value_of(call("get_issues", nlohmann::json{{"scanId", scan_id}, {"offset", 0}, {"limit", 5}}.dump()))
+                  .is_array());
+  const std::string report = (folder_ / "report.json").string();
+  EXPECT_EQ(call("export_scan", nlohmann::json{{"scanId", scan_id}, {"path", report}}.dump()).json, "null");
+  EXPECT_TRUE(std::filesystem::exists(report));
+  EXPECT_EQ(call("cancel_scan", nlohmann::json{{"scanId", scan_id}}.dump()).json, "null");
+  EXPECT_EQ(error_of(call("get_scan", R"({"scanId":"unknown"})")), "This scan could not be found.");
+}
+
+}  // namespace
+}  // namespace kestova::testing

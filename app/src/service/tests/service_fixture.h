@@ -1,0 +1,37 @@
+// Shared test fixture: a private data folder with a real scans.db, an AppState on it, and small helpers
+// to build folder trees and to wait for a scan's worker to end.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "kestova/service/app_state.h"
+#include "kestova/store/records.h"
+#include "kestova/store/sqlite.h"
+
+namespace kestova::testing {
+
+class ServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A new connection on the test database (a reader beside the job, or a check afterwards).
+  Connection connect() const;
+  ScanInfo stored_scan(const std::string& scan_id) const;
+  std::uint64_t stored_node_count(const std::string& scan_id) const;
+  // Waits (bounded) until no scan is registered any more.
+  void wait_until_idle() const;
+
+  // Files below `dir`: `count` files of `bytes` bytes each, spread over a few nested folders.
+  static void make_tree(const std::filesystem::path& dir, int count, std::size_t bytes);
+
+  ScanRequest local_request(const std::filesystem::path& root) const;
+
+  std::filesystem::path folder_;
+  AppState state_;
+};
+
+}  // namespace kestova::testing
