@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "kestova/store/argument_error.h"
+#include "kestova/store/read_messages.h"
 #include "kestova/store/record_readers.h"
 
 namespace kestova {
@@ -10,9 +12,9 @@ std::string describe_json_value(const nlohmann::json& value) {
   switch (value.type()) {
     case nlohmann::json::value_t::null: return "null";
     case nlohmann::json::value_t::boolean: return "boolean `" + value.dump() + "`";
-    case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned: return "integer `" + value.dump() + "`";
-    case nlohmann::json::value_t::number_float: return "floating point `" + value.dump() + "`";
+    case nlohmann::json::value_t::number_integer: return describe_integer(value.get<std::int64_t>());
+    case nlohmann::json::value_t::number_unsigned: return describe_unsigned(value.get<std::uint64_t>());
+    case nlohmann::json::value_t::number_float: return describe_float(value.dump());
     case nlohmann::json::value_t::string: return "string " + value.dump();
     case nlohmann::json::value_t::array: return "sequence";
     case nlohmann::json::value_t::object: return "map";
@@ -26,7 +28,7 @@ CommandArgs::CommandArgs(std::string_view command, std::string_view payload) : c
 }
 
 Error CommandArgs::invalid(std::string_view key, std::string_view reason) const {
-  return make_error("invalid args `" + std::string(key) + "` for command `" + command_ + "`: " + std::string(reason));
+  return make_error(invalid_argument_error(command_, key, reason));
 }
 
 const nlohmann::json* CommandArgs::member(std::string_view key) const {
@@ -41,8 +43,8 @@ Result<const nlohmann::json*> CommandArgs::present(std::string_view key, std::st
                             " but the call carried raw bytes");
   }
   const nlohmann::json* value = member(key);
-  if (value == nullptr) return invalid(key, "command " + command_ + " missing required key " + std::string(key));
-  if (value->is_null()) return invalid(key, "invalid type: null, expected " + std::string(expected));
+  if (value == nullptr) return invalid(key, missing_argument_message(command_, key));
+  if (value->is_null()) return invalid(key, invalid_type_message("null", expected));
   return value;
 }
 
@@ -50,7 +52,7 @@ Result<std::string> CommandArgs::text(std::string_view key) const {
   Result<const nlohmann::json*> value = present(key, "a string");
   if (!value) return std::move(value).take_error();
   if (!(*value)->is_string()) {
-    return invalid(key, "invalid type: " + describe_json_value(**value) + ", expected a string");
+    return invalid(key, invalid_type_message(describe_json_value(**value), "a string"));
   }
   return (*value)->get<std::string>();
 }
@@ -62,12 +64,12 @@ Result<std::int64_t> CommandArgs::signed64(std::string_view key) const {
   if (number.is_number_unsigned()) {
     const auto magnitude = number.get<std::uint64_t>();
     if (magnitude > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-      return invalid(key, "invalid value: integer `" + number.dump() + "`, expected i64");
+      return invalid(key, invalid_value_message(describe_json_value(number), "i64"));
     }
     return static_cast<std::int64_t>(magnitude);
   }
   if (number.is_number_integer()) return number.get<std::int64_t>();
-  return invalid(key, "invalid type: " + describe_json_value(number) + ", expected i64");
+  return invalid(key, invalid_type_message(describe_json_value(number), "i64"));
 }
 
 Result<std::uint64_t> CommandArgs::bounded(std::string_view key, std::string_view expected,
@@ -76,10 +78,10 @@ Result<std::uint64_t> CommandArgs::bounded(std::string_view key, std::string_vie
   if (!value) return std::move(value).take_error();
   const nlohmann::json& number = **value;
   if (!number.is_number_integer()) {
-    return invalid(key, "invalid type: " + describe_json_value(number) + ", expected " + std::string(expected));
+    return invalid(key, invalid_type_message(describe_json_value(number), expected));
   }
   if (!number.is_number_unsigned() || number.get<std::uint64_t>() > max) {
-    return invalid(key, "invalid value: integer `" + number.dump() + "`, expected " + std::string(expected));
+    return invalid(key, invalid_value_message(describe_json_value(number), expected));
   }
   return number.get<std::uint64_t>();
 }

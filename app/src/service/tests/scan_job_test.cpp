@@ -73,7 +73,9 @@ TEST_F(ScanJobTest, CancelInTheMiddleOfARealScanRebuildsTheTotals) {
                    const ScanEventSink& sink) {
     int events = 0;
     return run_scan_road(request, hosts, flag, [&](ScanEvent event) {
-      if (++events == 40) EXPECT_TRUE(cancel_scan(state_, scan_id));  // as the page would, mid-walk
+      if (++events == 40) {
+        EXPECT_TRUE(cancel_scan(state_, scan_id));  // as the page would, mid-walk
+      }
       return sink(std::move(event));
     });
   };
@@ -109,7 +111,8 @@ TEST_F(ScanJobTest, EndRulesForRoadsThatDoNotFinish) {
   };
   for (const Case& c : cases) {
     ScanJobSeams seams;
-    seams.road = [&c](const ScanRequest&, const std::string&, const CancelFlag& flag, const ScanEventSink& sink) {
+    seams.road = [&c](const ScanRequest&, const std::string&, const CancelFlag& flag,
+                      const ScanEventSink& sink) -> Status {
       for (int i = 1; i <= 3; ++i) {
         Status sent = sink(NodeEvent{file_node(i, 10)});
         if (!sent) return sent;
