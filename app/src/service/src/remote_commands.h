@@ -1,4 +1,4 @@
-// The jobs of probe_host and trust_host, kept apart so that the remote library can be wired in here alone.
+// The jobs of probe_host and trust_host: the remote library's host-key operations on the trusted-host file.
 // Private to the command layer.
 #pragma once
 
@@ -8,8 +8,6 @@
 #include "kestova/common/result.h"
 
 namespace kestova {
-
-inline constexpr std::string_view kHostKeysUnavailable = "SSH host keys cannot be checked in this build yet.";
 
 // The HostProbe's compact JSON, or an error text.
 Result<std::string> probe_host_job(const std::string& host, std::uint16_t port, const std::string& known_hosts_path);

@@ -54,6 +54,23 @@ TEST(RunningScans, AnExceptionCaughtInsideTheLockedPartLeavesItUsable) {
   EXPECT_TRUE(state->running_scans.lock());
 }
 
+TEST(RunningScans, ACloseRequestSetsEveryFlagOnceTheStateIsPlaced) {
+  ManagedState managed;
+  cancel_scans_on_close(WindowEvent::CloseRequested, managed);  // before set-up: nothing to cancel
+  AppState state = make_app_state("unused.db", "unused_hosts");
+  managed.place(state);
+  CancelFlag flag;
+  {
+    Result<RunningScansLock> lock = state->running_scans.lock();
+    ASSERT_TRUE(lock);
+    lock->map()["a"] = flag;
+  }
+  cancel_scans_on_close(WindowEvent::Other, managed);
+  EXPECT_FALSE(flag.is_set());
+  cancel_scans_on_close(WindowEvent::CloseRequested, managed);
+  EXPECT_TRUE(flag.is_set());
+}
+
 TEST(ScanId, IsALowerCaseVersionFourUuid) {
   std::array<std::uint8_t, 16> ones;
   ones.fill(0xFF);

@@ -91,6 +91,13 @@ TEST_F(CommandsTest, DecodingErrorsNameTheKeyAndTheCommand) {
             "invalid args `offset` for command `get_issues`: invalid value: integer `-1`, expected u32");
 }
 
+TEST_F(CommandsTest, PortZeroDecodesAndTheHostKeyOperationRefusesIt) {
+  const std::string refused = "Enter a valid SSH hostname and a port between 1 and 65535.";
+  EXPECT_EQ(error_of(call("probe_host", R"({"host":"example","port":0})")), refused);
+  EXPECT_EQ(error_of(call("trust_host", R"({"host":"example","port":0,"keyLine":"example ssh-ed25519 AAAA"})")),
+            refused);
+}
+
 TEST_F(CommandsTest, OnlyTheExactNamesAreHandled) {
   for (const char* name : {"Get_scan", "get_scan ", "get_scans", "GET_SCAN", "", "default_root "}) {
     bool replied = false;
