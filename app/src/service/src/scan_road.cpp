@@ -1,3 +1,4 @@
+#include "kestova/remote/remote_session.h"
 #include "kestova/scanner.h"
 #include "kestova/service/scan_job.h"
 
@@ -5,8 +6,7 @@ namespace kestova {
 
 Status run_scan_road(const ScanRequest& request, const std::string& known_hosts_path, const CancelFlag& cancel_flag,
                      const ScanEventSink& sink) {
-  (void)known_hosts_path;
-  if (request.kind == "ssh") return make_error(std::string(kRemoteScanUnavailable));
+  if (request.kind == "ssh") return run_ssh_scan(request, known_hosts_path, cancel_flag, sink);
   return scan_directory(request.root, cancel_flag, sink);
 }
 

@@ -204,11 +204,14 @@ TEST_F(ScanJobTest, CommitsOnTheTwoHundredFiftySixthEventOrAfterTheInterval) {
   EXPECT_EQ(stored_scan(scan_id).status, "completed");
 }
 
-TEST_F(ScanJobTest, RemoteRoadFailsClearlyUntilItIsAvailable) {
-  ScanRequest request{"ssh", "/srv", "example", 22, "ada", {}, "linux"};
-  const Status road = run_scan_road(request, "", CancelFlag(), [](ScanEvent) { return Status(); });
-  ASSERT_FALSE(road);
-  EXPECT_EQ(road.error(), kRemoteScanUnavailable);
+TEST_F(ScanJobTest, AnSshScanWhoseRequestFailsTheSessionChecksEndsFailed) {
+  Result<ScanInfo> started = begin_scan({"ssh", "/srv", "bad host", 22, "ada", {}, "linux"}, state_);
+  ASSERT_TRUE(started) << started.error();
+  wait_until_idle();
+  const ScanInfo info = stored_scan(started->id);
+  EXPECT_EQ(info.status, "failed");
+  EXPECT_EQ(info.error, "Use a hostname or IP address without shell characters, spaces, or a username.");
+  EXPECT_EQ(info.rootName, "srv");
 }
 
 }  // namespace

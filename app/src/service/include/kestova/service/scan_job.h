@@ -29,7 +29,6 @@ namespace kestova {
 
 inline constexpr std::string_view kConnectionEndedEarly =
     "The connection ended before the scan completed. Partial results have been kept.";
-inline constexpr std::string_view kRemoteScanUnavailable = "Remote scanning is not available in this build yet.";
 
 inline constexpr std::uint64_t kMaxPendingEvents = 255;
 inline constexpr auto kCommitInterval = std::chrono::milliseconds(250);
