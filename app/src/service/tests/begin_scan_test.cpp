@@ -1,4 +1,5 @@
 #include <atomic>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -67,25 +68,35 @@ TEST_F(BeginScanTest, CreatesTheScanAndItsRootRow) {
 TEST_F(BeginScanTest, OfTwoStartsAtOnceExactlyOneSucceeds) {
   const std::filesystem::path root = folder_ / "tree";
   make_tree(root, 20, 10);
+  // The workers are kept, not started, so the winner stays registered however fast its scan would be.
+  std::mutex mutex;
+  std::vector<std::function<void()>> workers;
   std::vector<Result<ScanInfo>> results;
-  std::mutex results_mutex;
+  ScanJobSeams seams;
+  seams.start_thread = [&](std::function<void()> body) {
+    std::lock_guard<std::mutex> lock(mutex);
+    workers.push_back(std::move(body));
+  };
   std::atomic<bool> go = false;
   std::vector<std::thread> starters;
   for (int i = 0; i < 2; ++i) {
     starters.emplace_back([&] {
       while (!go) std::this_thread::yield();
-      Result<ScanInfo> started = begin_scan(local_request(root), state_);
-      std::lock_guard<std::mutex> lock(results_mutex);
+      Result<ScanInfo> started = begin_scan(local_request(root), state_, seams);
+      std::lock_guard<std::mutex> lock(mutex);
       results.push_back(std::move(started));
     });
   }
   go = true;
   for (auto& starter : starters) starter.join();
   ASSERT_EQ(results.size(), 2u);
-  const int succeeded = (results[0] ? 1 : 0) + (results[1] ? 1 : 0);
-  ASSERT_EQ(succeeded, 1);
+  ASSERT_EQ(workers.size(), 1u);
+  ASSERT_NE(results[0].ok(), results[1].ok());
   const Result<ScanInfo>& refused = results[0] ? results[1] : results[0];
   EXPECT_EQ(refused.error(), kScanAlreadyRunning);
+  workers.front()();
+  const Result<ScanInfo>& started = results[0] ? results[0] : results[1];
+  EXPECT_EQ(stored_scan(started->id).status, "completed");
 }
 
 TEST_F(BeginScanTest, AWorkerThatCannotStartLeavesTheCoordinatorUsable) {

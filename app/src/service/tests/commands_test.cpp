@@ -166,13 +166,16 @@ TEST_F(CommandsTest, ALocalScanFromStartToExport) {
   make_tree(root, 10, 5);
   const std::string request = nlohmann::json{{"request", {{"kind", "local"}, {"root", root.string()}}}}.dump();
 
-  // Two starts at once: exactly one answers a new scan.
-  auto first = std::async(std::launch::async, [&] { return call("start_scan", request); });
-  CommandAnswer second = call("start_scan", request);
-  CommandAnswer one = first.get();
-  ASSERT_NE(one.ok, second.ok) << one.json << " " << second.json;
-  const CommandAnswer& started = one.ok ? one : second;
-  EXPECT_EQ(error_of(one.ok ? second : one), kScanAlreadyRunning);
+  // While a scan is registered, a start is refused.
+  {
+    Result<RunningScansLock> lock = state_->running_scans.lock();
+    ASSERT_TRUE(lock);
+    lock->map()["running"] = CancelFlag();
+  }
+  EXPECT_EQ(error_of(call("start_scan", request)), kScanAlreadyRunning);
+  state_->running_scans.lock()->map().clear();
+
+  const CommandAnswer started = call("start_scan", request);
 
   const std::string scan_id = value_of(started)["id"];
   const nlohmann::json info = wait_for_final(scan_id);
