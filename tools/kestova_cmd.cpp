@@ -64,8 +64,8 @@ CommandAnswer call(const kestova::ManagedState& managed, const Call& command) {
 }
 
 void print(const CommandAnswer& answer) {
-  std::string line = answer.ok ? "{\"ok\":true,\"value\":" + answer.json + "}" : "{\"ok\":false,\"error\":" + answer.json + "}";
-  std::cout << line << '\n' << std::flush;
+  const std::string member = answer.ok ? "{\"ok\":true,\"value\":" : "{\"ok\":false,\"error\":";
+  std::cout << member << answer.json << "}\n" << std::flush;
 }
 
 // Polls get_scan until the scan of this start_scan answer has left "scanning".

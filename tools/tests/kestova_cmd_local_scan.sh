@@ -25,8 +25,8 @@ open(sys.argv[1] + ".id", "w").write(info["id"])
 PY
 id=$(cat "$work/scan.out.id")
 
-"$cmd" list_scans '{}' browse "{\"scanId\":\"$id\",\"nodeId\":0,\"search\":\"\",\"offset\":0,\"limit\":10,\"metric\":\"logical\"}" \
-  >"$work/read.out"
+browse="{\"scanId\":\"$id\",\"nodeId\":0,\"search\":\"\",\"offset\":0,\"limit\":10,\"metric\":\"logical\"}"
+"$cmd" list_scans '{}' browse "$browse" >"$work/read.out"
 python3 - "$work/read.out" "$id" <<'PY'
 import json, sys
 scans, page = [json.loads(line) for line in open(sys.argv[1])]
