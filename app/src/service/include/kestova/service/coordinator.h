@@ -50,7 +50,7 @@ Status cancel_scan(const AppState& state, std::string_view scan_id);
 enum class WindowEvent { CloseRequested, Other };
 
 // The window-event listener: a close request sets every flag and never holds up the close. Before the
-// set-up hook has placed AppState there is no scan to cancel, and it does nothing.
+// set-up hook has placed AppState there is no scan to cancel, and it does nothing. Never throws.
 void cancel_scans_on_close(WindowEvent event, const ManagedState& managed);
 
 // The worker thread's body. Never throws.
