@@ -168,5 +168,17 @@ TEST_F(FsTest, CanonicalPathResolvesLinksAndDots) {
   EXPECT_EQ(missing.error().kind(), OsErrorKind::NotFound);
 }
 
+TEST_F(FsTest, PathsHoldingNulAreRefusedNotCut) {
+  fs::create_directory(root_ / "dir");
+  const std::string cut = path("dir") + std::string("\0x", 2);
+  const std::string name("dir\0x", 5);
+  auto listing = DirectoryListing::open(root_.string());
+  ASSERT_TRUE(listing);
+  const OsError errors[] = {read_entry_metadata(cut).error(), canonical_path(cut).error(),
+                            DirectoryListing::open(cut).error(), listing->entry_metadata(name).error(),
+                            listing->open_child(name).error()};
+  for (const OsError& error : errors) EXPECT_EQ(error.text, "Invalid argument (os error 22)");
+}
+
 }  // namespace
 }  // namespace kestova

@@ -29,6 +29,9 @@ TEST(ScanRoot, RefusedRootsSendNothing) {
       // The trailing slash must not make the link count as its target.
       {tree.path("dir-link/"), std::string(kNotARealDirectory)},
       {tree.path("dangling"), std::string(kNotARealDirectory)},
+      // Cut at the NUL, this would name the real directory "dir" and scan it.
+      {tree.path("dir") + std::string("\0x", 2),
+       "Cannot inspect " + tree.path("dir") + std::string("\0x", 2) + ": Invalid argument (os error 22)"},
   };
   for (const auto& [root, message] : cases) {
     int events = 0;

@@ -36,12 +36,14 @@ DirectoryListing& DirectoryListing::operator=(DirectoryListing&&) noexcept = def
 DirectoryListing::~DirectoryListing() = default;
 
 OsResult<DirectoryListing> DirectoryListing::open(const std::string& path) {
+  if (holds_nul(path)) return os_error(EINVAL);
   const int fd = ::open(path.c_str(), kOpenFlags);
   if (fd < 0) return last_os_error();
   return from_descriptor(fd);
 }
 
 OsResult<DirectoryListing> DirectoryListing::open_child(const std::string& name) const {
+  if (holds_nul(name)) return os_error(EINVAL);
   const int fd = ::openat(dirfd(stream_->dir), name.c_str(), kOpenFlags);
   if (fd < 0) return last_os_error();
   return from_descriptor(fd);
@@ -74,6 +76,7 @@ OsResult<std::optional<std::string_view>> DirectoryListing::next_name() {
 }
 
 OsResult<EntryMetadata> DirectoryListing::entry_metadata(const std::string& name) const {
+  if (holds_nul(name)) return os_error(EINVAL);
   return metadata_at(dirfd(stream_->dir), name.c_str());
 }
 

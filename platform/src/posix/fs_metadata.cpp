@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-
 #include "fs_statx.h"
 #include "kestova/platform/fs.h"
 
@@ -55,6 +54,9 @@ OsResult<EntryMetadata> metadata_at(int directory_fd, const char* name) {
   return metadata_from_statx(st);
 }
 
-OsResult<EntryMetadata> read_entry_metadata(const std::string& path) { return metadata_at(AT_FDCWD, path.c_str()); }
+OsResult<EntryMetadata> read_entry_metadata(const std::string& path) {
+  if (holds_nul(path)) return os_error(EINVAL);
+  return metadata_at(AT_FDCWD, path.c_str());
+}
 
 }  // namespace kestova
