@@ -6,3 +6,4 @@
 #include "kestova/common/result.h"
 #include "kestova/common/saturating.h"
 #include "kestova/common/utf8.h"
+#include "kestova/common/white_space.h"

@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "kestova/common/white_space.h"
+
 namespace kestova {
 
 // Decodes the code point at `pos` of well-formed UTF-8 and advances `pos` past it.
 char32_t next_code_point(std::string_view text, std::size_t& pos);
-
-bool is_unicode_white_space(char32_t c);
 
 // The fields of `text` between runs of Unicode white space; none for a blank text.
 std::vector<std::string_view> split_at_white_space(std::string_view text);

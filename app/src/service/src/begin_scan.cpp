@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "kestova/common/clock.h"
+#include "kestova/common/white_space.h"
 #include "kestova/service/coordinator.h"
 #include "kestova/service/root_rules.h"
 #include "kestova/service/scan_id.h"
@@ -11,7 +12,7 @@
 namespace kestova {
 namespace {
 
-bool is_blank(const std::optional<std::string>& text) { return !text || trim_white_space(*text).empty(); }
+bool is_blank(const std::optional<std::string>& text) { return !text || trim_unicode_white_space(*text).empty(); }
 
 ScanInfo new_scan_info(const ScanRequest& request, std::string id, std::string root_name) {
   ScanInfo info;
@@ -46,7 +47,7 @@ Status write_first_records(Connection& connection, const ScanInfo& info) {
 }  // namespace
 
 Status check_scan_request(const ScanRequest& request) {
-  if (trim_white_space(request.root).empty() || request.root.find('\0') != std::string::npos) {
+  if (trim_unicode_white_space(request.root).empty() || request.root.find('\0') != std::string::npos) {
     return make_error(std::string(kChooseValidFolder));
   }
   if (request.kind == "ssh") {

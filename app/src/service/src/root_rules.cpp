@@ -8,38 +8,6 @@
 namespace kestova {
 namespace {
 
-// Decodes one well-formed UTF-8 sequence at `text[at]`; 0 length when it is not one.
-struct CodePoint {
-  char32_t value = 0;
-  std::size_t length = 0;
-};
-
-CodePoint decode_at(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-  if (length == 0 || at + length > text.size()) return {};
-  if (!is_valid_utf8(text.substr(at, length))) return {};
-  char32_t value = length == 1 ? lead : lead & (0x7F >> length);
-  for (std::size_t i = 1; i < length; ++i) value = (value << 6) | (byte(at + i) & 0x3F);
-  return {value, length};
-}
-
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-// Byte length of the last well-formed sequence ending at `end`, or 0.
-std::size_t last_sequence_length(std::string_view text, std::size_t end) {
-  for (std::size_t length = 1; length <= 4 && length <= end; ++length) {
-    const CodePoint point = decode_at(text, end - length);
-    if (point.length == length) return length;
-  }
-  return 0;
-}
-
 std::string_view strip_trailing(std::string_view path, std::string_view separators) {
   while (!path.empty() && separators.find(path.back()) != std::string_view::npos) path.remove_suffix(1);
   return path;
@@ -111,22 +79,6 @@ WindowsPrefix windows_prefix(std::string_view path) {
 }
 
 }  // namespace
-
-std::string_view trim_white_space(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    const CodePoint point = decode_at(text, begin);
-    if (point.length == 0 || !is_white_space(point.value)) break;
-    begin += point.length;
-  }
-  std::size_t end = text.size();
-  while (end > begin) {
-    const std::size_t length = last_sequence_length(text, end);
-    if (length == 0 || !is_white_space(decode_at(text, end - length).value)) break;
-    end -= length;
-  }
-  return text.substr(begin, end - begin);
-}
 
 bool posix_is_absolute(std::string_view path) { return path.starts_with('/'); }
 

@@ -1,4 +1,4 @@
-// Pure text rules for scan roots: white-space trimming, absolute paths and final components, under
+// Pure text rules for scan roots: absolute paths and final components, under
 // POSIX rules (local and share roots on this system) and under Windows rules (the final component of
 // an "ssh" root, whose remote may run either system; also kept for a Windows build).
 //
@@ -10,9 +10,6 @@
 #include <string_view>
 
 namespace kestova {
-
-// `text` without Unicode White_Space at either end. Ill-formed UTF-8 is left as it stands.
-std::string_view trim_white_space(std::string_view text);
 
 // Starts with "/".
 bool posix_is_absolute(std::string_view path);
