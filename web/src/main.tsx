@@ -1,0 +1,13 @@
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+import { AppShell } from "./app/AppShell";
+import "./styles/index.css";
+
+const rootElement = document.getElementById("root");
+if (rootElement !== null) {
+  createRoot(rootElement).render(
+    <StrictMode>
+      <AppShell />
+    </StrictMode>,
+  );
+}

@@ -1,0 +1,32 @@
+import react from "@vitejs/plugin-react";
+import { defineConfig } from "vitest/config";
+
+// The page picks its platform wording at build time; Linux unless the build is for Windows.
+const targetPlatform = process.env.KESTOVA_PLATFORM === "windows" ? "windows" : "linux";
+
+export default defineConfig({
+  plugins: [react()],
+  define: {
+    __KESTOVA_PLATFORM__: JSON.stringify(targetPlatform),
+  },
+  server: {
+    host: "127.0.0.1",
+    port: 1420,
+    strictPort: true,
+  },
+  build: {
+    outDir: "dist",
+    emptyOutDir: true,
+    // The shell embeds exactly one script and one style sheet: no split chunks, no inlined data files.
+    assetsInlineLimit: 0,
+    modulePreload: false,
+    rolldownOptions: {
+      output: { codeSplitting: false },
+    },
+  },
+  test: {
+    environment: "jsdom",
+    include: ["src/**/*.test.{ts,tsx}"],
+    restoreMocks: true,
+  },
+});
