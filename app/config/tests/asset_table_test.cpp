@@ -1,0 +1,108 @@
+// The embedded table against the page build it was made from, and a small table of our own for the
+// lookup and damage rules.
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "kestova/config/embedded_assets.h"
+
+namespace kestova {
+namespace {
+
+std::vector<unsigned char> read_built_file(const std::string& path) {
+  std::ifstream in(std::string(KESTOVA_WEB_DIST) + path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string bundle_path(const AssetTable& table) {
+  for (const AssetEntry& entry : table.list()) {
+    if (entry.path.ends_with(".js")) return std::string(entry.path);
+  }
+  return {};
+}
+
+TEST(EmbeddedAssets, HoldsTheFourFilesOfThePageBuildExactly) {
+  const AssetTable table = embedded_asset_table();
+  ASSERT_EQ(table.list().size(), 4u);
+  std::size_t built_files = 0;
+  for (const auto& file : std::filesystem::recursive_directory_iterator(KESTOVA_WEB_DIST)) {
+    if (file.is_regular_file()) ++built_files;
+  }
+  EXPECT_EQ(built_files, 4u);
+  for (const AssetEntry& entry : table.list()) {
+    SCOPED_TRACE(std::string(entry.path));
+    std::optional<std::vector<unsigned char>> served = table.get(entry.path);
+    ASSERT_TRUE(served.has_value());
+    EXPECT_EQ(*served, read_built_file(std::string(entry.path)));
+    EXPECT_LT(entry.stored.size(), served->size() + 64);
+  }
+  EXPECT_TRUE(table.get("/index.html").has_value());
+  EXPECT_TRUE(table.get("/brand/kestova-mark.png").has_value());
+}
+
+TEST(EmbeddedAssets, PathsAreComparedExactly) {
+  const AssetTable table = embedded_asset_table();
+  for (const char* path : {"/Index.html", "/index.html ", "index.html", "/index.htm", "/", "", "/brand/",
+                           "/brand/kestova-mark.PNG", "/index.html/"}) {
+    EXPECT_FALSE(table.get(path).has_value()) << path;
+  }
+}
+
+TEST(EmbeddedAssets, TheOneScriptHashIsTheBundleDigest) {
+  const AssetTable table = embedded_asset_table();
+  const std::vector<unsigned char> bundle = read_built_file(bundle_path(table));
+  ASSERT_FALSE(bundle.empty());
+  GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
+  g_checksum_update(checksum, bundle.data(), static_cast<gssize>(bundle.size()));
+  guint8 digest[32];
+  gsize length = sizeof digest;
+  g_checksum_get_digest(checksum, digest, &length);
+  g_checksum_free(checksum);
+  gchar* base64 = g_base64_encode(digest, length);
+  const std::string expected = "'sha256-" + std::string(base64) + "'";
+  g_free(base64);
+
+  EXPECT_EQ(expected.size(), 53u);
+  EXPECT_EQ(table.script_hashes("/index.html"), std::vector<std::string_view>{expected});
+  EXPECT_EQ(table.script_hashes("/other.html"), std::vector<std::string_view>{expected});
+}
+
+TEST(AssetDecoding, DamagedOrCutEntriesAreNotFound) {
+  const AssetTable embedded = embedded_asset_table();
+  const AssetEntry& first = embedded.list()[0];
+  std::vector<unsigned char> damaged(first.stored.begin(), first.stored.end());
+  damaged[damaged.size() / 2] ^= 0x5a;
+  damaged[damaged.size() / 3] ^= 0xa5;
+  std::vector<unsigned char> cut(first.stored.begin(), first.stored.begin() + first.stored.size() / 2);
+  std::vector<unsigned char> trailing(first.stored.begin(), first.stored.end());
+  trailing.push_back(0);
+
+  EXPECT_TRUE(decompress_asset(first.stored).has_value());
+  EXPECT_FALSE(decompress_asset(damaged).has_value());
+  EXPECT_FALSE(decompress_asset(cut).has_value());
+  EXPECT_FALSE(decompress_asset(trailing).has_value());
+  EXPECT_FALSE(decompress_asset({}).has_value());
+}
+
+TEST(AssetDecoding, ALookupOfADamagedEntryIsNotFound) {
+  const AssetTable embedded = embedded_asset_table();
+  static std::vector<unsigned char> damaged;
+  const AssetEntry& first = embedded.list()[0];
+  damaged.assign(first.stored.begin(), first.stored.end());
+  damaged[damaged.size() / 2] ^= 0x5a;
+  damaged[damaged.size() / 3] ^= 0xa5;
+  static const AssetEntry entries[] = {{"/a.txt", first.stored}, {"/b.txt", damaged}};
+  static constexpr AssetEntry shape[] = {{"/a.txt", {}}, {"/b.txt", {}}};
+  static constexpr PathIndex<2> index(shape);
+  const AssetTable table(entries, index.view(), {}, {});
+  EXPECT_TRUE(table.get("/a.txt").has_value());
+  EXPECT_FALSE(table.get("/b.txt").has_value());
+  EXPECT_FALSE(table.get("/c.txt").has_value());
+  EXPECT_TRUE(table.script_hashes("/a.txt").empty());
+}
+
+}  // namespace
+}  // namespace kestova

@@ -1,0 +1,206 @@
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "file_dialogs.h"
+#include "kestova/shell.h"
+#include "main_thread.h"
+#include "main_window.h"
+#include "schemes.h"
+
+namespace kestova::shell {
+namespace {
+
+class GtkWindowHandle final : public WindowHandle {
+ public:
+  GtkWindowHandle(GtkWindow* window, std::string activation_token)
+      : window_(window), activation_token_(std::move(activation_token)) {}
+
+  Status unminimize() override {
+    gtk_window_deiconify(window_);
+    return {};
+  }
+  Status show() override {
+    gtk_widget_show(GTK_WIDGET(window_));
+    return {};
+  }
+  Status set_focus() override {
+    if (activation_token_.empty()) {
+      gtk_window_present_with_time(window_, GDK_CURRENT_TIME);
+    } else {
+      gtk_window_set_startup_id(window_, activation_token_.c_str());  // also takes a _TIME start-up time
+      gtk_window_present(window_);
+    }
+    return {};
+  }
+
+ private:
+  GtkWindow* window_;
+  std::string activation_token_;
+};
+
+// Everything the running application owns; lives on run()'s stack until the loop ends.
+struct Shell : AppHandle {
+  AppContext context;
+  RunOptions options;
+  SingleInstanceCallback single_instance;
+  bool dialogs = false;
+  SetupHook setup;
+  WindowEventListener window_events;
+  ManagedState managed;
+  CommandRoutes routes;
+  WebKitWebContext* web_context = nullptr;
+  MainWindow main;
+  std::string activation_token;  // of the hand-over being handled
+
+  explicit Shell(AppContext app_context) : context(std::move(app_context)) {}
+
+  std::unique_ptr<WindowHandle> get_window(std::string_view label) override {
+    if (label != context.window.label || main.window == nullptr) return nullptr;
+    return std::make_unique<GtkWindowHandle>(main.window, activation_token);
+  }
+
+  std::string window_label_of(WebKitWebView* view) const {
+    return view != nullptr && view == main.view ? std::string(context.window.label) : std::string();
+  }
+};
+
+WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer shell) {
+  return static_cast<Shell*>(shell)->main.view;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  guarded("automation start", [&] {
+    auto* shell = static_cast<Shell*>(data);
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, std::string(shell->context.product_name).c_str());
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_web_view), shell);
+  });
+}
+
+void create_web_context(Shell& shell) {
+  shell.web_context = webkit_web_context_new();
+  register_asset_scheme(shell.web_context, &shell.context.assets);
+  register_ipc_scheme(shell.web_context, &shell.routes,
+                      [&shell](WebKitWebView* view) { return shell.window_label_of(view); });
+  if (shell.options.automation) {
+    webkit_web_context_set_automation_allowed(shell.web_context, TRUE);
+    g_signal_connect(shell.web_context, "automation-started", G_CALLBACK(on_automation_started), &shell);
+  }
+}
+
+void connect_routes(Shell& shell, CommandHandler handler) {
+  shell.routes.managed = &shell.managed;
+  shell.routes.handler = std::move(handler);
+  if (!shell.dialogs) return;
+  shell.routes.open_dialog = [&shell](const CommandCall& call, CommandReply reply) {
+    show_open_dialog(shell.main.window, call, std::move(reply));
+  };
+  shell.routes.save_dialog = [&shell](const CommandCall& call, CommandReply reply) {
+    show_save_dialog(shell.main.window, call, std::move(reply));
+  };
+}
+
+// The first start of the session: the window, then the set-up hook.
+void start_primary(Shell& shell, GtkApplication* app) {
+  create_web_context(shell);
+  MainWindowEvents events;
+  events.close_requested = [&shell] {
+    if (shell.window_events) shell.window_events(WindowEvent::CloseRequested, shell.managed);
+  };
+  events.destroyed = [&shell] { shell.main = {}; };
+  shell.main = create_main_window(app, shell.web_context, shell.context, shell.options.automation, std::move(events));
+  if (shell.setup) {
+    Status ready = shell.setup(shell.managed);
+    if (!ready) fail_unexpectedly("Failed to setup app: " + ready.error());
+  }
+}
+
+std::string platform_text(GApplicationCommandLine* line, const char* key) {
+  GVariant* data = g_application_command_line_get_platform_data(line);
+  if (data == nullptr) return {};
+  const char* value = nullptr;
+  std::string text;
+  if (g_variant_lookup(data, key, "&s", &value) && value != nullptr) text = value;
+  g_variant_unref(data);
+  return text;
+}
+
+// A later start handed its command line over to this, the running copy.
+void take_hand_over(Shell& shell, GApplicationCommandLine* line) {
+  std::vector<std::string> arguments;
+  gchar** argv = g_application_command_line_get_arguments(line, nullptr);
+  for (gchar** at = argv; at != nullptr && *at != nullptr; ++at) arguments.emplace_back(*at);
+  g_strfreev(argv);
+  const char* cwd = g_application_command_line_get_cwd(line);
+  shell.activation_token = platform_text(line, "activation-token");
+  if (shell.activation_token.empty()) shell.activation_token = platform_text(line, "desktop-startup-id");
+  if (shell.single_instance) shell.single_instance(shell, arguments, cwd == nullptr ? std::string() : cwd);
+  shell.activation_token.clear();
+}
+
+int on_command_line(GApplication* app, GApplicationCommandLine* line, gpointer data) {
+  guarded("start-up", [&] {
+    auto* shell = static_cast<Shell*>(data);
+    if (g_application_command_line_get_is_remote(line)) {
+      take_hand_over(*shell, line);
+    } else if (shell->main.window == nullptr) {
+      start_primary(*shell, GTK_APPLICATION(app));
+    }
+  });
+  return 0;
+}
+
+}  // namespace
+
+Builder& Builder::single_instance(SingleInstanceCallback callback) {
+  single_instance_ = std::move(callback);
+  return *this;
+}
+Builder& Builder::dialogs() {
+  dialogs_ = true;
+  return *this;
+}
+Builder& Builder::setup(SetupHook hook) {
+  setup_ = std::move(hook);
+  return *this;
+}
+Builder& Builder::on_window_event(WindowEventListener listener) {
+  window_events_ = std::move(listener);
+  return *this;
+}
+Builder& Builder::invoke_handler(CommandHandler handler) {
+  commands_ = std::move(handler);
+  return *this;
+}
+
+Status Builder::run(AppContext context, RunOptions options) {
+  if (!options.automation) g_unsetenv("WEBKIT_INSPECTOR_SERVER");  // WebKit opens an inspector port when set
+  Shell shell(std::move(context));
+  shell.options = std::move(options);
+  shell.single_instance = single_instance_;
+  shell.dialogs = dialogs_;
+  shell.setup = setup_;
+  shell.window_events = window_events_;
+  connect_routes(shell, commands_);
+
+  const std::string identifier(shell.context.identifier);
+  GtkApplication* app = gtk_application_new(identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
+  g_application_add_main_option(G_APPLICATION(app), "automation", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE,
+                                "Let WebDriver drive the window", nullptr);
+  g_signal_connect(app, "command-line", G_CALLBACK(on_command_line), &shell);
+
+  std::vector<char*> argv;
+  for (std::string& argument : shell.options.arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  const int status = g_application_run(G_APPLICATION(app), static_cast<int>(argv.size()) - 1, argv.data());
+  if (status != 0) return make_error("the application ended with status " + std::to_string(status));
+  return {};
+}
+
+}  // namespace kestova::shell

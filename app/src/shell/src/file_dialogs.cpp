@@ -1,0 +1,142 @@
+#include "file_dialogs.h"
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+#include "main_thread.h"
+
+namespace kestova::shell {
+namespace {
+
+using nlohmann::json;
+
+struct OpenDialog {
+  CommandReply reply;
+  bool multiple = false;
+};
+
+std::string invalid_options(const CommandCall& call, std::string_view reason) {
+  return "invalid args `options` for command `" + call.name + "`: " + std::string(reason);
+}
+
+// The `options` object of the call, or the error text.
+Result<json> read_options(const CommandCall& call) {
+  json arguments = json::parse(call.arguments, nullptr, false);
+  if (!arguments.is_object()) return make_error(invalid_options(call, "expected a JSON object of arguments"));
+  const auto found = arguments.find("options");
+  if (found == arguments.end() || !found->is_object()) {
+    return make_error(invalid_options(call, "expected an object"));
+  }
+  return *found;
+}
+
+std::string text_option(const json& options, const char* key) {
+  const auto found = options.find(key);
+  return found != options.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+bool flag_option(const json& options, const char* key) {
+  const auto found = options.find(key);
+  return found != options.end() && found->is_boolean() && found->get<bool>();
+}
+
+CommandAnswer path_answer(const json& value) { return CommandAnswer{true, value.dump()}; }
+
+std::string file_path(GFile* file) {
+  char* path = g_file_get_path(file);
+  std::string text = path == nullptr ? std::string() : std::string(path);
+  g_free(path);
+  return text;
+}
+
+json chosen_paths(GtkFileChooser* chooser, bool multiple) {
+  if (!multiple) {
+    GFile* file = gtk_file_chooser_get_file(chooser);
+    if (file == nullptr) return nullptr;
+    json path = file_path(file);
+    g_object_unref(file);
+    return path;
+  }
+  json paths = json::array();
+  GSList* files = gtk_file_chooser_get_files(chooser);
+  for (GSList* item = files; item != nullptr; item = item->next) paths.push_back(file_path(G_FILE(item->data)));
+  g_slist_free_full(files, g_object_unref);
+  return paths;
+}
+
+void on_open_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+  std::unique_ptr<OpenDialog> state(static_cast<OpenDialog*>(data));
+  guarded("open dialog", [&] {
+    const json answer = response == GTK_RESPONSE_ACCEPT ? chosen_paths(GTK_FILE_CHOOSER(dialog), state->multiple)
+                                                        : json(nullptr);
+    state->reply(path_answer(answer));
+  });
+  g_object_unref(dialog);
+}
+
+void on_save_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+  std::unique_ptr<CommandReply> reply(static_cast<CommandReply*>(data));
+  guarded("save dialog", [&] {
+    const json answer = response == GTK_RESPONSE_ACCEPT ? chosen_paths(GTK_FILE_CHOOSER(dialog), false)
+                                                        : json(nullptr);
+    (*reply)(path_answer(answer));
+  });
+  g_object_unref(dialog);
+}
+
+void add_filters(GtkFileChooser* chooser, const json& options) {
+  const auto filters = options.find("filters");
+  if (filters == options.end() || !filters->is_array()) return;
+  for (const json& entry : *filters) {
+    if (!entry.is_object()) continue;
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, text_option(entry, "name").c_str());
+    const auto extensions = entry.find("extensions");
+    if (extensions != entry.end() && extensions->is_array()) {
+      for (const json& extension : *extensions) {
+        if (extension.is_string()) gtk_file_filter_add_pattern(filter, ("*." + extension.get<std::string>()).c_str());
+      }
+    }
+    gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
+  }
+}
+
+GtkFileChooserNative* new_chooser(GtkWindow* parent, const std::string& title, GtkFileChooserAction action) {
+  GtkFileChooserNative* chooser =
+      gtk_file_chooser_native_new(title.c_str(), parent, action, nullptr, nullptr);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+  // A chooser without a current folder opens on "Recent", where a typed path is not taken.
+  gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), g_get_home_dir());
+  return chooser;
+}
+
+}  // namespace
+
+void show_open_dialog(GtkWindow* parent, const CommandCall& call, CommandReply reply) {
+  Result<json> options = read_options(call);
+  if (!options) return reply(failure_answer(options.error()));
+  const bool directory = flag_option(*options, "directory");
+  auto* state = new OpenDialog{std::move(reply), flag_option(*options, "multiple")};
+  GtkFileChooserNative* chooser = new_chooser(
+      parent, text_option(*options, "title"),
+      directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN);
+  gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), state->multiple);
+  add_filters(GTK_FILE_CHOOSER(chooser), *options);
+  g_signal_connect(chooser, "response", G_CALLBACK(on_open_response), state);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+}
+
+void show_save_dialog(GtkWindow* parent, const CommandCall& call, CommandReply reply) {
+  Result<json> options = read_options(call);
+  if (!options) return reply(failure_answer(options.error()));
+  GtkFileChooserNative* chooser = new_chooser(parent, text_option(*options, "title"), GTK_FILE_CHOOSER_ACTION_SAVE);
+  gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(chooser), TRUE);
+  const std::string name = text_option(*options, "defaultPath");
+  if (!name.empty()) gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), name.c_str());
+  add_filters(GTK_FILE_CHOOSER(chooser), *options);
+  g_signal_connect(chooser, "response", G_CALLBACK(on_save_response), new CommandReply(std::move(reply)));
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+}
+
+}  // namespace kestova::shell
