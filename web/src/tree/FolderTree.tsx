@@ -1,5 +1,28 @@
+import ArrowDown from "lucide-react/icons/arrow-down";
+import ChevronsDownUp from "lucide-react/icons/chevrons-down-up";
+import LoaderCircle from "lucide-react/icons/loader-circle";
+import {
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  useSyncExternalStore,
+  type CSSProperties,
+  type KeyboardEvent,
+} from "react";
+import { in_desktop_shell } from "../client/in_desktop_shell";
+import { invoke_command } from "../client/invoke_command";
 import type { SizeMetric } from "../shared/choices";
-import type { NodeInfo, ScanStatus } from "../shared/records";
+import type { BrowseResult, NodeInfo, ScanStatus } from "../shared/records";
+import { tree_columns } from "./column_widths";
+import { flatten_tree } from "./flatten_tree";
+import { focus_is_lost, recovery_target } from "./focus_recovery";
+import { TreeController, type TreeSnapshot } from "./TreeController";
+import { TreeNodeRow } from "./TreeNodeRow";
+import { TreeStatusRow } from "./TreeStatusRow";
+import { from_inner_control, is_tree_key, tree_key_action, type TreeKeyAction } from "./tree_keys";
+import { ROOT_ID, type NodeRow } from "./tree_types";
 
 export interface FolderTreeProps {
   scanId: string;
@@ -9,7 +32,188 @@ export interface FolderTreeProps {
   onFileSelect: (node: NodeInfo) => void;
 }
 
-// Placeholder until the tree lands: shows nothing.
-export function FolderTree(_props: FolderTreeProps) {
-  return null;
+const LIVE_REFRESH_MS = 1200;
+
+function use_tree_controller({ scanId, scanStatus, metric, active }: FolderTreeProps) {
+  const [controller] = useState(
+    () =>
+      new TreeController(
+        { desktop: in_desktop_shell, browse: (args) => invoke_command<BrowseResult>("browse", args) },
+        { scanId, scanStatus, metric, active },
+      ),
+  );
+  useEffect(() => {
+    controller.mount();
+    return () => controller.unmount();
+  }, [controller]);
+  useEffect(() => controller.set_active(active), [controller, active]);
+  useEffect(() => controller.set_metric(metric), [controller, metric]);
+  useEffect(() => controller.set_scan_status(scanStatus), [controller, scanStatus]);
+  useEffect(() => {
+    if (!active || !in_desktop_shell || scanStatus !== "scanning") return;
+    const timer = window.setInterval(() => controller.tick(), LIVE_REFRESH_MS);
+    return () => window.clearInterval(timer);
+  }, [controller, active, scanStatus]);
+  return controller;
+}
+
+function TreeHeader({ metric }: { metric: SizeMetric }) {
+  return (
+    <div className="tree-header" role="presentation">
+      <span>Name</span>
+      <span className="tree-size-head">
+        {metric === "allocated" ? "On disk" : "File size"}
+        <ArrowDown size={11} aria-hidden="true" />
+      </span>
+      <span>Of parent</span>
+      <span>Files</span>
+      <span className="tree-status-head" aria-label="Status" />
+    </div>
+  );
+}
+
+function RootError({ error, onRetry }: { error: string; onRetry: () => void }) {
+  return (
+    <div className="tree-root-error" role="none">
+      <span className="tree-error-text">{error}</span>
+      <button type="button" className="button small" onClick={onRetry}>
+        Retry
+      </button>
+    </div>
+  );
+}
+
+function root_state(snapshot: TreeSnapshot): "rows" | "error" | "loading" {
+  const root = snapshot.cache.get(ROOT_ID);
+  if (root?.node) return "rows";
+  return root?.error ? "error" : "loading";
+}
+
+// The explorer's tree view: the whole scan as a lazily loaded folder tree that follows a running scan.
+export function FolderTree(props: FolderTreeProps) {
+  const { metric, active, scanStatus, onFileSelect } = props;
+  const controller = use_tree_controller(props);
+  const snapshot = useSyncExternalStore(controller.subscribe, controller.snapshot);
+  const gridRef = useRef<HTMLDivElement | null>(null);
+  const rowElements = useRef(new Map<number, HTMLDivElement>());
+
+  const flat = useMemo(() => flatten_tree(snapshot.cache, snapshot.expanded), [snapshot.cache, snapshot.expanded]);
+  const nodeRows = useMemo(() => flat.rows.filter((row): row is NodeRow => row.type === "node"), [flat]);
+  const columns = tree_columns(flat.maxDepth);
+  const currentId = nodeRows.some((row) => row.node.id === snapshot.selectedId)
+    ? snapshot.selectedId
+    : nodeRows[0]?.node.id;
+
+  useEffect(() => {
+    const focus_row = (id: number) => rowElements.current.get(id)?.focus();
+    controller.attach_view({
+      focus_inside: () => gridRef.current?.contains(document.activeElement) ?? false,
+      focused_row_id: () => {
+        for (const [id, element] of rowElements.current) if (element === document.activeElement) return id;
+        return undefined;
+      },
+      focus_row,
+    });
+    return () => controller.attach_view(undefined);
+  }, [controller]);
+
+  // New data may have removed the focused row: give the focus to the nearest ancestor still shown.
+  useLayoutEffect(() => {
+    const shown = new Set(nodeRows.map((row) => row.node.id));
+    const lost = focus_is_lost(document.activeElement, gridRef.current);
+    const target = recovery_target(controller.take_focus_recovery(), (id) => shown.has(id), lost);
+    if (target === undefined) return;
+    controller.select(target);
+    rowElements.current.get(target)?.focus();
+  }, [controller, nodeRows]);
+
+  if (!active) return null;
+
+  const apply_key_action = (action: TreeKeyAction) => {
+    if (action.kind === "move") {
+      controller.select(action.id);
+      rowElements.current.get(action.id)?.focus();
+    } else if (action.kind === "toggle") {
+      controller.toggle_folder(action.node);
+    } else if (action.kind === "open-file") {
+      onFileSelect(action.node);
+    }
+  };
+  const handle_tree_key = (event: KeyboardEvent<HTMLDivElement>) => {
+    if (from_inner_control(event.target) || !is_tree_key(event.key)) return;
+    event.preventDefault();
+    apply_key_action(tree_key_action(event.key, nodeRows, snapshot.selectedId));
+  };
+  const row_ref = (id: number) => (element: HTMLDivElement | null) => {
+    if (element === null) rowElements.current.delete(id);
+    else rowElements.current.set(id, element);
+  };
+  const gridStyle = { minWidth: columns.gridMinPx, "--tree-columns": columns.template } as CSSProperties;
+  const state = root_state(snapshot);
+  const running = scanStatus === "scanning";
+
+  return (
+    <div className="tree-panel">
+      <div className="tree-toolbar">
+        <button
+          type="button"
+          className="button small tree-collapse-all"
+          title="Collapse all folders"
+          aria-label="Collapse all folders"
+          onClick={() => controller.collapse_all()}
+        >
+          <ChevronsDownUp size={13} aria-hidden="true" />
+          Collapse all
+        </button>
+      </div>
+      <div className="tree-scroll">
+        <div
+          ref={gridRef}
+          className="tree-grid"
+          role="tree"
+          aria-label="Folder tree"
+          tabIndex={-1}
+          style={gridStyle}
+          onKeyDown={handle_tree_key}
+        >
+          <TreeHeader metric={metric} />
+          {state === "loading" && (
+            <div className="tree-loading" role="none">
+              <LoaderCircle className="spin" size={14} aria-hidden="true" />
+              Loading folder tree…
+            </div>
+          )}
+          {state === "error" && (
+            <RootError
+              error={snapshot.cache.get(ROOT_ID)?.error ?? ""}
+              onRetry={() => controller.retry_branch(ROOT_ID)}
+            />
+          )}
+          {state === "rows" &&
+            flat.rows.map((row) =>
+              row.type === "node" ? (
+                <TreeNodeRow
+                  key={`node-${row.node.id}`}
+                  row={row}
+                  metric={metric}
+                  running={running}
+                  current={row.node.id === currentId}
+                  rowRef={row_ref(row.node.id)}
+                  onSelect={(node) => controller.select(node.id)}
+                  onOpen={onFileSelect}
+                  onToggle={(node) => controller.toggle_folder(node)}
+                />
+              ) : (
+                <TreeStatusRow
+                  key={`${row.type}-${row.parentNode.id}`}
+                  row={row}
+                  onShowMore={(parent) => controller.show_more_children(parent)}
+                  onRetry={(parent) => controller.retry_branch(parent.id)}
+                />
+              ),
+            )}
+        </div>
+      </div>
+    </div>
+  );
 }

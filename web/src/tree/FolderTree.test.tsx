@@ -1,0 +1,268 @@
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { FakeTreeBackend } from "./fake_tree_backend";
+
+// The tree sends `browse` through the shell's bridge, which must be on the window before the client loads.
+const server = await vi.hoisted(async () => {
+  const { install_fake_bridge } = await import("../test/fake_bridge");
+  const state: { backend: FakeTreeBackend | undefined } = { backend: undefined };
+  install_fake_bridge((name, args) => {
+    if (name !== "browse" || state.backend === undefined) throw `unexpected ${name}`;
+    return state.backend.browse(args as Parameters<FakeTreeBackend["browse"]>[0]);
+  });
+  return state;
+});
+
+import { FakeTreeBackend as Backend, make_file, make_node, settle } from "./fake_tree_backend";
+import { FolderTree, type FolderTreeProps } from "./FolderTree";
+
+// scan ─ docs ─ drafts ─ plan.txt
+//      │      └ memo.txt
+//      ├ empty
+//      └ song.mp3
+function sample_backend(): Backend {
+  return new Backend().add(
+    make_node(0, "scan", null, { logicalBytes: "4000" }),
+    make_node(1, "docs", 0, { logicalBytes: "3000", files: 2 }),
+    make_node(2, "empty", 0, { logicalBytes: "0", files: 0 }),
+    make_file(3, "song.mp3", 0, { logicalBytes: "1000", shared: true }),
+    make_node(4, "drafts", 1, { logicalBytes: "2000", complete: false }),
+    make_file(5, "memo.txt", 1, { logicalBytes: "2" }),
+    make_file(6, "plan.txt", 4, { logicalBytes: "2000" }),
+  );
+}
+
+let onFileSelect: ReturnType<typeof vi.fn<FolderTreeProps["onFileSelect"]>>;
+
+beforeEach(() => {
+  server.backend = sample_backend();
+  onFileSelect = vi.fn<FolderTreeProps["onFileSelect"]>();
+});
+afterEach(cleanup);
+
+function props(extra: Partial<FolderTreeProps> = {}): FolderTreeProps {
+  return { scanId: "s1", scanStatus: "completed", metric: "logical", active: true, onFileSelect, ...extra };
+}
+
+async function render_tree(extra: Partial<FolderTreeProps> = {}) {
+  const view = render(<FolderTree {...props(extra)} />);
+  await act(settle);
+  return view;
+}
+
+function item(name: string): HTMLElement {
+  return screen.getByRole("treeitem", { name });
+}
+
+function shown_items(): string[] {
+  return screen.queryAllByRole("treeitem").map((element) => element.getAttribute("aria-label") ?? "");
+}
+
+async function press(key: string): Promise<boolean> {
+  const target = document.activeElement ?? document.body;
+  let notPrevented = true;
+  await act(async () => {
+    notPrevented = fireEvent.keyDown(target, { key });
+    await settle();
+  });
+  return notPrevented;
+}
+
+describe("FolderTree", () => {
+  it("shows the whole first level with the roles, names and states of a tree", async () => {
+    await render_tree();
+    const tree = screen.getByRole("tree", { name: "Folder tree" });
+    expect(tree.getAttribute("tabindex")).toBe("-1");
+    expect(shown_items()).toEqual(["scan", "docs", "empty", "song.mp3"]);
+    expect(item("scan")).toMatchObject({ tabIndex: 0 });
+    expect(item("scan").getAttribute("aria-level")).toBe("1");
+    expect(item("scan").getAttribute("aria-expanded")).toBe("true");
+    expect(item("scan").getAttribute("aria-selected")).toBe("true");
+    expect(item("docs")).toMatchObject({ tabIndex: -1 });
+    expect(item("docs").getAttribute("aria-level")).toBe("2");
+    expect(item("docs").getAttribute("aria-expanded")).toBe("false");
+    expect(item("song.mp3").hasAttribute("aria-expanded")).toBe(false);
+    expect(screen.getByLabelText("Status").textContent).toBe("");
+    expect(within(item("docs")).getByText("75.0%")).toBeTruthy();
+    expect(within(item("scan")).getByText("—")).toBeTruthy();
+    expect(within(item("song.mp3")).getByTitle("Shares its underlying data with another hard link")).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Collapse all folders" }).getAttribute("title")).toBe(
+      "Collapse all folders",
+    );
+  });
+
+  it("says it is loading until the root arrives, and offers Retry when it fails", async () => {
+    server.backend!.hold = true;
+    server.backend!.fail = () => "unable to open database file";
+    await render_tree();
+    expect(screen.getByText("Loading folder tree…")).toBeTruthy();
+    await act(async () => {
+      server.backend!.release();
+      await settle();
+    });
+    expect(screen.getByText("unable to open database file")).toBeTruthy();
+    server.backend!.fail = undefined;
+    server.backend!.hold = false;
+    await act(async () => {
+      fireEvent.click(screen.getByRole("button", { name: "Retry" }));
+      await settle();
+    });
+    expect(shown_items()).toContain("docs");
+  });
+
+  it("tells an empty folder, a folder that failed, and offers to retry it", async () => {
+    await render_tree();
+    fireEvent.click(item("empty"));
+    await act(settle);
+    expect(screen.getByText("Empty folder").closest("[role=none]")).toBeTruthy();
+    server.backend!.fail = (args) => (args.nodeId === 1 ? "Permission denied (os error 13)" : undefined);
+    fireEvent.click(item("docs"));
+    await act(settle);
+    expect(screen.getByText("Permission denied (os error 13)")).toBeTruthy();
+    server.backend!.fail = undefined;
+    fireEvent.click(screen.getByRole("button", { name: "Retry loading docs" }));
+    await act(settle);
+    expect(shown_items()).toEqual(["scan", "docs", "drafts", "memo.txt", "empty", "song.mp3"]);
+  });
+
+  it("pages a large folder with a show-more button and a count", async () => {
+    for (let id = 100; id < 550; id += 1) server.backend!.add(make_file(id, `f${id}`, 2));
+    await render_tree();
+    fireEvent.click(item("empty"));
+    await act(settle);
+    expect(screen.getByText("200 of 450")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Show more in empty" }));
+    await act(settle);
+    expect(screen.getByText("400 of 450")).toBeTruthy();
+  });
+
+  it("toggles a folder from its chevron without the row's own click toggling it back", async () => {
+    await render_tree();
+    const chevron = item("docs").querySelector(".tree-chevron") as HTMLElement;
+    fireEvent.click(chevron);
+    await act(settle);
+    expect(item("docs").getAttribute("aria-expanded")).toBe("true");
+    expect(item("docs").getAttribute("aria-selected")).toBe("true");
+  });
+
+  it("opens a file on click and reports the incomplete measurement of a running scan", async () => {
+    await render_tree({ scanStatus: "scanning" });
+    fireEvent.click(item("song.mp3"));
+    expect(onFileSelect).toHaveBeenCalledWith(expect.objectContaining({ id: 3 }));
+    fireEvent.click(item("docs"));
+    await act(settle);
+    expect(within(item("drafts")).getByRole("img", { name: "Still scanning" })).toBeTruthy();
+  });
+
+  it("keeps its state while inactive and renders nothing then", async () => {
+    const view = await render_tree();
+    fireEvent.click(item("docs"));
+    await act(settle);
+    view.rerender(<FolderTree {...props({ active: false })} />);
+    expect(screen.queryByRole("tree")).toBeNull();
+    view.rerender(<FolderTree {...props({ active: true })} />);
+    await act(settle);
+    expect(item("docs").getAttribute("aria-expanded")).toBe("true");
+    expect(screen.queryByText(/^Loading /)).toBeNull();
+  });
+});
+
+describe("FolderTree keyboard", () => {
+  // Each case starts with docs expanded and the focus on the named row; the keys run in order.
+  it.each<[string, string, string[], string, string[]?]>([
+    ["ArrowDown moves to the next row", "scan", ["ArrowDown"], "docs"],
+    ["ArrowUp stops at the first row", "scan", ["ArrowUp"], "scan"],
+    ["End and Home jump to the ends", "docs", ["End", "Home", "End"], "song.mp3"],
+    ["ArrowRight expands a collapsed folder", "drafts", ["ArrowRight"], "drafts", ["docs", "drafts"]],
+    ["ArrowRight enters an expanded folder", "docs", ["ArrowRight"], "drafts"],
+    ["ArrowRight on a file does nothing", "memo.txt", ["ArrowRight"], "memo.txt"],
+    ["ArrowLeft collapses an expanded folder", "docs", ["ArrowLeft"], "docs", []],
+    ["ArrowLeft on a collapsed folder moves to its parent", "drafts", ["ArrowLeft"], "docs"],
+    ["ArrowLeft on a file moves to its parent", "memo.txt", ["ArrowLeft", "ArrowLeft"], "docs", []],
+    ["ArrowLeft on the collapsed root stays", "scan", ["ArrowLeft", "ArrowLeft"], "scan", []],
+    ["Enter toggles a folder", "drafts", ["Enter"], "drafts", ["docs", "drafts"]],
+    ["Space toggles a folder", "docs", [" "], "docs", []],
+  ])("%s", async (_name, start, keys, current, expandedBelowRoot = ["docs"]) => {
+    await render_tree();
+    fireEvent.click(item("docs"));
+    await act(settle);
+    act(() => item(start).focus());
+    for (const key of keys) expect(await press(key)).toBe(false);
+    expect(document.activeElement).toBe(item(current));
+    expect(item(current).getAttribute("aria-selected")).toBe("true");
+    expect(item(current).tabIndex).toBe(0);
+    const expanded = screen
+      .queryAllByRole("treeitem")
+      .filter((row) => row.getAttribute("aria-expanded") === "true")
+      .map((row) => row.getAttribute("aria-label"));
+    expect(expanded.filter((name) => name !== "scan")).toEqual(expandedBelowRoot);
+  });
+
+  it("opens a file with Enter, and leaves keys typed into the tree's buttons alone", async () => {
+    for (let id = 100; id < 350; id += 1) server.backend!.add(make_file(id, `f${id}`, 2));
+    await render_tree();
+    act(() => item("song.mp3").focus());
+    await press("Enter");
+    expect(onFileSelect).toHaveBeenCalledWith(expect.objectContaining({ id: 3 }));
+    fireEvent.click(item("empty"));
+    await act(settle);
+    const more = screen.getByRole("button", { name: "Show more in empty" });
+    act(() => more.focus());
+    expect(await press("ArrowUp")).toBe(true);
+    expect(document.activeElement).toBe(more);
+  });
+});
+
+describe("FolderTree focus", () => {
+  it("moves the focus to the nearest ancestor still shown when a refresh removes the focused row", async () => {
+    const view = await render_tree({ scanStatus: "scanning" });
+    fireEvent.click(item("docs"));
+    await act(settle);
+    fireEvent.click(item("drafts"));
+    await act(settle);
+    act(() => item("plan.txt").focus());
+    // drafts vanished from the scan's pages; the final refresh brings docs without it.
+    server.backend!.remove(4);
+    view.rerender(<FolderTree {...props({ scanStatus: "completed" })} />);
+    await act(settle);
+    expect(shown_items()).toEqual(["scan", "docs", "memo.txt", "empty", "song.mp3"]);
+    expect(document.activeElement).toBe(item("docs"));
+    expect(item("docs").getAttribute("aria-selected")).toBe("true");
+  });
+
+  it("gives the collapsed folder the focus when the current row was inside it", async () => {
+    await render_tree();
+    fireEvent.click(item("docs"));
+    await act(settle);
+    act(() => item("memo.txt").focus());
+    fireEvent.click(item("docs"));
+    await act(settle);
+    expect(shown_items()).toEqual(["scan", "docs", "empty", "song.mp3"]);
+    expect(document.activeElement).toBe(item("docs"));
+  });
+
+  it("collapses everything to the root and focuses it", async () => {
+    await render_tree();
+    fireEvent.click(item("docs"));
+    await act(settle);
+    act(() => item("memo.txt").focus());
+    fireEvent.click(screen.getByRole("button", { name: "Collapse all folders" }));
+    await act(settle);
+    expect(shown_items()).toEqual(["scan", "docs", "empty", "song.mp3"]);
+    expect(item("scan").getAttribute("aria-selected")).toBe("true");
+  });
+
+  it("widens the name column with the deepest row shown", async () => {
+    server.backend!.add(make_node(7, "d4", 4), make_node(8, "d5", 7), make_file(9, "bottom.txt", 8));
+    await render_tree();
+    const grid = screen.getByRole("tree");
+    expect(grid.style.minWidth).toBe("660px");
+    for (const name of ["docs", "drafts", "d4", "d5"]) {
+      fireEvent.click(item(name));
+      await act(settle);
+    }
+    expect(item("bottom.txt").getAttribute("aria-level")).toBe("6");
+    expect(grid.style.minWidth).toBe("692px");
+    expect(grid.style.getPropertyValue("--tree-columns")).toBe("minmax(312px, 1.8fr) 110px 140px 85px 45px");
+  });
+});

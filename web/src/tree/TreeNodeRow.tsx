@@ -1,0 +1,110 @@
+import ChevronRight from "lucide-react/icons/chevron-right";
+import File from "lucide-react/icons/file";
+import Folder from "lucide-react/icons/folder";
+import FolderOpen from "lucide-react/icons/folder-open";
+import type { MouseEvent } from "react";
+import type { SizeMetric } from "../shared/choices";
+import { format_size } from "../shared/format_size";
+import type { NodeInfo } from "../shared/records";
+import { color_for_name } from "../shared/tile_colors";
+import { share_of_parent } from "./share_of_parent";
+import { is_folder, type NodeRow } from "./tree_types";
+
+export interface TreeNodeRowProps {
+  row: NodeRow;
+  metric: SizeMetric;
+  running: boolean;
+  current: boolean;
+  rowRef: (element: HTMLDivElement | null) => void;
+  onSelect: (node: NodeInfo) => void;
+  onOpen: (node: NodeInfo) => void;
+  onToggle: (node: NodeInfo) => void;
+}
+
+function metric_bytes(node: NodeInfo | null, metric: SizeMetric): string | null | undefined {
+  if (node === null) return undefined;
+  return metric === "allocated" ? node.allocatedBytes : node.logicalBytes;
+}
+
+function NodeIcon({ node, expanded }: { node: NodeInfo; expanded: boolean }) {
+  if (!is_folder(node)) return <File className="tree-icon" size={15} aria-hidden="true" />;
+  const Icon = expanded ? FolderOpen : Folder;
+  return <Icon className="tree-icon" size={15} color={color_for_name(node.name)} aria-hidden="true" />;
+}
+
+function MeasureDot({ running }: { running: boolean }) {
+  const text = running ? "Still scanning" : "Incomplete measurement";
+  return <span className={running ? "counting-dot" : "incomplete-dot"} role="img" title={text} aria-label={text} />;
+}
+
+function NameCell({ row, running, onToggle }: Pick<TreeNodeRowProps, "row" | "running" | "onToggle">) {
+  const { node, depth, expanded } = row;
+  const toggle = (event: MouseEvent) => {
+    // The chevron toggles on its own; the row's click would toggle a second time.
+    event.stopPropagation();
+    onToggle(node);
+  };
+  return (
+    <span className="tree-name-cell">
+      {Array.from({ length: depth }, (_, level) => (
+        <span key={level} className="tree-guide" aria-hidden="true" />
+      ))}
+      {is_folder(node) ? (
+        <span className={expanded ? "tree-chevron is-expanded" : "tree-chevron"} aria-hidden="true" onClick={toggle}>
+          <ChevronRight size={14} />
+        </span>
+      ) : (
+        <span className="tree-chevron-spacer" aria-hidden="true" />
+      )}
+      <NodeIcon node={node} expanded={expanded} />
+      <span className="tree-name">{node.name}</span>
+      {node.shared && (
+        <span className="linked-label" title="Shares its underlying data with another hard link">
+          linked
+        </span>
+      )}
+      {!node.complete && <MeasureDot running={running} />}
+    </span>
+  );
+}
+
+// One entry of the tree: a treeitem whose keyboard handling lives on the grid around it.
+export function TreeNodeRow({ row, metric, running, current, rowRef, onSelect, onOpen, onToggle }: TreeNodeRowProps) {
+  const { node, parent, depth, expanded } = row;
+  const folder = is_folder(node);
+  const size = metric_bytes(node, metric);
+  const share = share_of_parent(size, metric_bytes(parent, metric));
+  const select_and_toggle = (target: NodeInfo) => {
+    onSelect(target);
+    onToggle(target);
+  };
+  return (
+    <div
+      ref={rowRef}
+      role="treeitem"
+      aria-label={node.name}
+      aria-level={depth + 1}
+      aria-expanded={folder ? expanded : undefined}
+      aria-selected={current}
+      tabIndex={current ? 0 : -1}
+      className={current ? "tree-row is-selected" : "tree-row"}
+      title={node.path}
+      onFocus={() => onSelect(node)}
+      onClick={() => (folder ? select_and_toggle(node) : (onSelect(node), onOpen(node)))}
+    >
+      <NameCell row={row} running={running} onToggle={select_and_toggle} />
+      <span className="tree-size">{size === null || size === undefined ? "Unavailable" : format_size(size)}</span>
+      <span className="tree-share">
+        <span className="tree-share-track">
+          <span
+            className="tree-share-bar"
+            style={{ width: `${share.sharePercent}%`, background: color_for_name(node.name) }}
+          />
+        </span>
+        <span className="tree-share-text">{share.shareText}</span>
+      </span>
+      <span className="tree-files">{folder ? node.files.toLocaleString() : "—"}</span>
+      <span className="tree-status-cell" />
+    </div>
+  );
+}

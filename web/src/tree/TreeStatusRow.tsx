@@ -1,0 +1,69 @@
+import LoaderCircle from "lucide-react/icons/loader-circle";
+import TriangleAlert from "lucide-react/icons/triangle-alert";
+import type { NodeInfo } from "../shared/records";
+import type { TreeRow } from "./tree_types";
+
+type StatusLine = Exclude<TreeRow, { type: "node" }>;
+
+export interface TreeStatusRowProps {
+  row: StatusLine;
+  onShowMore: (parent: NodeInfo) => void;
+  onRetry: (parent: NodeInfo) => void;
+}
+
+function StatusContent({ row, onShowMore, onRetry }: TreeStatusRowProps) {
+  const name = row.parentNode.name;
+  switch (row.type) {
+    case "pagination":
+      return (
+        <>
+          <button
+            type="button"
+            className="button small tree-more-button"
+            aria-label={`Show more in ${name}`}
+            disabled={row.loading}
+            onClick={() => onShowMore(row.parentNode)}
+          >
+            {row.loading && <LoaderCircle className="spin" size={12} aria-hidden="true" />}
+            Show more in {name}
+          </button>
+          <span className="tree-count-badge">
+            {row.loadedCount.toLocaleString()} of {row.totalCount.toLocaleString()}
+          </span>
+        </>
+      );
+    case "loading":
+      return (
+        <>
+          <LoaderCircle className="spin" size={13} aria-hidden="true" />
+          <span>Loading {name}…</span>
+        </>
+      );
+    case "empty":
+      return <span className="tree-empty">Empty folder</span>;
+    case "error":
+      return (
+        <>
+          <TriangleAlert size={13} color="#d6a26d" aria-hidden="true" />
+          <span className="tree-error-text">{row.error}</span>
+          <button
+            type="button"
+            className="button small tree-retry-button"
+            aria-label={`Retry loading ${name}`}
+            onClick={() => onRetry(row.parentNode)}
+          >
+            Retry
+          </button>
+        </>
+      );
+  }
+}
+
+// A line about a folder's children rather than an entry: indented under its folder, outside the tree's roles.
+export function TreeStatusRow(props: TreeStatusRowProps) {
+  return (
+    <div role="none" className="tree-status-row" style={{ paddingLeft: 16 + 18 * props.row.depth }}>
+      <StatusContent {...props} />
+    </div>
+  );
+}

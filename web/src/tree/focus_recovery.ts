@@ -1,0 +1,19 @@
+import type { FocusRecovery } from "./tree_types";
+import { ROOT_ID } from "./tree_types";
+
+// Where the focus goes after new data removed the focused row: the nearest ancestor still shown, else the root.
+// Undefined when nothing is to be done: no record, the row is still there, or the focus has moved elsewhere.
+export function recovery_target(
+  recovery: FocusRecovery | null,
+  hasRow: (id: number) => boolean,
+  focusIsLost: boolean,
+): number | undefined {
+  if (recovery === null || !recovery.shouldRecover) return undefined;
+  if (hasRow(recovery.focusedId) || !focusIsLost) return undefined;
+  return recovery.ancestors.find(hasRow) ?? ROOT_ID;
+}
+
+// The focused row has gone when the focus sits on nothing in particular, or on the grid that held the row.
+export function focus_is_lost(active: Element | null, grid: Element | null): boolean {
+  return active === null || active === document.body || active === document.documentElement || active === grid;
+}
