@@ -162,23 +162,37 @@ export function run_plain(binary, profile, { args = [], env = {}, timeout_ms = 2
   });
 }
 
-// Types a path into the GTK chooser whose title is given, as a person would (WebDriver cannot reach it).
-export async function answer_chooser(title, path, { save = false } = {}) {
-  let window_id = '';
-  for (let attempt = 0; attempt < 100 && !window_id; attempt++) {
+async function find_window(title) {
+  for (let attempt = 0; attempt < 100; attempt++) {
     try {
-      window_id = execFileSync('xdotool', ['search', '--name', title], { encoding: 'utf8' }).trim().split('\n')[0];
+      const found = execFileSync('xdotool', ['search', '--name', title], { encoding: 'utf8' }).trim().split('\n')[0];
+      if (found) return found;
     } catch {
-      await new Promise((r) => setTimeout(r, 100));
+      // not mapped yet
     }
+    await new Promise((r) => setTimeout(r, 100));
   }
-  if (!window_id) throw new Error(`no chooser titled ${title}`);
+  throw new Error(`no window titled ${title}`);
+}
+
+// Types a path into the GTK chooser whose title is given and accepts it, as a person would (WebDriver
+// cannot reach native choosers). The accept button is pressed by its mnemonic, because Return would
+// first take the location entry's completion.
+export async function answer_chooser(title, path, { save = false } = {}) {
+  const window_id = await find_window(title);
   await new Promise((r) => setTimeout(r, 400));
   execFileSync('xdotool', ['windowfocus', '--sync', window_id]);
-  execFileSync('xdotool', ['key', '--window', window_id, save ? 'ctrl+a' : 'ctrl+l']);
+  execFileSync('xdotool', ['key', save ? 'ctrl+a' : 'ctrl+l']);
   execFileSync('xdotool', ['type', '--delay', '20', path]);
   await new Promise((r) => setTimeout(r, 300));
-  execFileSync('xdotool', ['key', 'Return']);
+  execFileSync('xdotool', ['key', save ? 'alt+s' : 'alt+o']);
+}
+
+export async function cancel_chooser(title) {
+  const window_id = await find_window(title);
+  await new Promise((r) => setTimeout(r, 400));
+  execFileSync('xdotool', ['windowfocus', '--sync', window_id]);
+  execFileSync('xdotool', ['key', 'Escape']);
 }
 
 // Proportional set size of the processes, in KiB.
