@@ -191,8 +191,6 @@ Status Builder::run(AppContext context, RunOptions options) {
 
   const std::string identifier(shell.context.identifier);
   GtkApplication* app = gtk_application_new(identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
-  g_application_add_main_option(G_APPLICATION(app), "automation", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE,
-                                "Let WebDriver drive the window", nullptr);
   g_signal_connect(app, "command-line", G_CALLBACK(on_command_line), &shell);
 
   std::vector<char*> argv;

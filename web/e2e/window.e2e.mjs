@@ -1,0 +1,215 @@
+// The desktop program in its real window: the page under its policy, the command bridge, the native
+// dialogs, the single-instance hand-over, start-up failures, persistent page storage and closing.
+//
+//   node web/e2e/window.e2e.mjs PROGRAM      (inside xvfb-run and dbus-run-session)
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdirSync, writeFileSync, existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import {
+  Suite, assert, assert_equal, call, make_profile, remove_profile, start_program, run_plain, answer_chooser, cancel_chooser,
+  pss_kib, profile_env,
+} from './harness.mjs';
+
+const binary = process.argv[2];
+if (!binary) {
+  console.error('usage: node web/e2e/window.e2e.mjs PROGRAM');
+  process.exit(2);
+}
+
+// A tree big enough that its scan is still running a moment after it starts.
+function make_large_tree(root, folders = 400, files_per_folder = 250) {
+  for (let f = 0; f < folders; f++) {
+    const folder = join(root, `folder-${f}`);
+    mkdirSync(folder, { recursive: true });
+    for (let i = 0; i < files_per_folder; i++) writeFileSync(join(folder, `file-${i}.txt`), 'x');
+  }
+}
+
+function visible_main_windows() {
+  try {
+    return execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Kestova$'], { encoding: 'utf8' })
+      .trim().split('\n').filter(Boolean).length;
+  } catch {
+    return 0;
+  }
+}
+
+async function scan_status(driver, id) {
+  const answer = await call(driver, 'get_scan', { scanId: id });
+  assert(answer.ok, `get_scan failed: ${answer.error}`);
+  return answer.value;
+}
+
+const suite = new Suite('window');
+const large_tree = make_profile('kestova-tree-');
+make_large_tree(join(large_tree.root, 'tree'));
+const tree_root = join(large_tree.root, 'tree');
+
+suite.test('the page loads under its policy: bundle, style sheet, image and bridge all allowed, inline script refused', async () => {
+  const profile = make_profile();
+  const program = await start_program({ binary, profile });
+  try {
+    const { driver } = program;
+    await driver.wait(async () => driver.executeScript('return document.getElementById("root").childElementCount > 0'), 10000);
+    const page = await driver.executeScript(`
+      const image = document.querySelector('img[src="/brand/kestova-mark.png"]');
+      const sheets = [...document.styleSheets].map((sheet) => sheet.cssRules.length);
+      return {
+        title: document.title,
+        lang: document.documentElement.lang,
+        sheets,
+        image: image ? image.complete && image.naturalWidth : -1,
+        bridge: typeof window.__KESTOVA_IPC__?.invoke,
+        secure: window.isSecureContext,
+        resources: performance.getEntriesByType('resource').map((r) => r.name),
+      };`);
+    assert_equal(page.title, 'Kestova · Tolvane', 'title');
+    assert_equal(page.lang, 'en', 'lang');
+    assert(page.sheets.length === 1 && page.sheets[0] > 0, `the one style sheet applies: ${page.sheets}`);
+    assert(page.image === 256, `brand mark loads: ${page.image}`);
+    assert_equal(page.bridge, 'function', 'bridge present');
+    assert(page.secure === true, 'the asset scheme is a secure context');
+
+    const refused = await driver.executeScript(`
+      return new Promise((resolve) => {
+        document.addEventListener('securitypolicyviolation', (e) => resolve(e.violatedDirective), { once: true });
+        const script = document.createElement('script');
+        script.textContent = 'window.__inlineRan = true';
+        document.head.appendChild(script);
+        setTimeout(() => resolve(window.__inlineRan ? 'ran' : 'no report'), 2000);
+      });`);
+    assert(String(refused).startsWith('script-src'), `an inline script is refused by the policy: ${refused}`);
+
+    // WebKit reports no paint timing entries; the page's load event, after which it paints, stands for it.
+    const loaded = await driver.executeScript(`
+      const [navigation] = performance.getEntriesByType('navigation');
+      return navigation ? performance.timeOrigin + navigation.loadEventEnd : null;`);
+    if (loaded) console.log(`     start to page loaded: ${Math.round(loaded - program.started_at)} ms`);
+    console.log(`     memory: ${Math.round(pss_kib(program.pids()) / 1024)} MiB PSS in ${program.pids().length} processes`);
+  } finally {
+    await program.stop();
+    remove_profile(profile);
+  }
+});
+
+suite.test('the bridge answers the commands and refuses what the window may not call', async () => {
+  const profile = make_profile();
+  const program = await start_program({ binary, profile });
+  try {
+    const { driver } = program;
+    assert_equal(await call(driver, 'list_scans'), { ok: true, value: [] }, 'list_scans');
+    assert_equal(await call(driver, 'default_root'), { ok: true, value: profile.home }, 'default_root');
+    const bad = await call(driver, 'browse', { scanId: 'x', nodeId: '0' });
+    assert(!bad.ok && typeof bad.error === 'string' && bad.error.includes('nodeId') && !bad.error.startsWith('"'),
+      `a bad argument rejects with the plain text: ${JSON.stringify(bad)}`);
+    const missing = await call(driver, 'get_scan', { scanId: 'no-such-scan' });
+    assert(!missing.ok && typeof missing.error === 'string', 'an unknown scan rejects with text');
+    const message = await call(driver, 'plugin:dialog|message', { message: 'hi' });
+    assert(!message.ok && message.error.includes('plugin:dialog|message'), `message dialog refused: ${message.error}`);
+    const unknown = await call(driver, 'get_scans');
+    assert(!unknown.ok && unknown.error.includes('get_scans'), `unknown name: ${unknown.error}`);
+    assert_equal(await call(driver, 'cancel_scan', { scanId: 'none' }), { ok: true, value: null }, 'cancel_scan');
+  } finally {
+    await program.stop();
+    remove_profile(profile);
+  }
+});
+
+suite.test('a real folder chooser answers the typed folder, a cancelled save chooser answers null', async () => {
+  const profile = make_profile();
+  const program = await start_program({ binary, profile });
+  try {
+    const { driver } = program;
+    const chosen = call(driver, 'plugin:dialog|open', { options: { directory: true, multiple: false, title: 'Choose the test folder' } });
+    await answer_chooser('Choose the test folder', tree_root);
+    assert_equal(await chosen, { ok: true, value: tree_root }, 'open dialog');
+
+    const saved = call(driver, 'plugin:dialog|save', { options: { title: 'Save the test report', defaultPath: 'r.json', filters: [{ name: 'JSON', extensions: ['json'] }] } });
+    await answer_chooser('Save the test report', join(profile.root, 'report.json'), { save: true });
+    assert_equal(await saved, { ok: true, value: join(profile.root, 'report.json') }, 'save dialog');
+
+    const cancelled = call(driver, 'plugin:dialog|save', { options: { title: 'Cancel this one', defaultPath: 'r.json' } });
+    await cancel_chooser('Cancel this one');
+    assert_equal(await cancelled, { ok: true, value: null }, 'cancelled save dialog');
+  } finally {
+    await program.stop();
+    remove_profile(profile);
+  }
+});
+
+suite.test('a second start hands over and exits 0, leaving one window and the running scan alone', async () => {
+  const profile = make_profile();
+  const program = await start_program({ binary, profile });
+  try {
+    const { driver } = program;
+    const started = await call(driver, 'start_scan', { request: { kind: 'local', root: tree_root } });
+    assert(started.ok, `start_scan: ${started.error}`);
+    const second = await run_plain(binary, profile, { args: ['--anything'] });
+    assert_equal(second.code, 0, `second start exit code (stderr: ${second.stderr})`);
+    const during = await scan_status(driver, started.value.id);
+    assert(during.status !== 'failed', `the running scan was not repaired by the second start: ${during.status} ${during.error}`);
+    assert_equal(visible_main_windows(), 1, 'windows titled Kestova');
+    await driver.wait(async () => (await scan_status(driver, started.value.id)).status !== 'scanning', 60000);
+    assert_equal((await scan_status(driver, started.value.id)).status, 'completed', 'the scan completes');
+  } finally {
+    await program.stop();
+    remove_profile(profile);
+  }
+});
+
+suite.test('a failing set-up hook ends the start with exit code 101 and the message on standard error', async () => {
+  const profile = make_profile();
+  writeFileSync(join(profile.root, 'not-a-folder'), 'x');
+  const result = await run_plain(binary, profile, { env: { KESTOVA_DATA_DIR: join(profile.root, 'not-a-folder') } });
+  assert_equal(result.code, 101, 'exit code');
+  assert(result.stderr.includes('Failed to setup app: '), `stderr: ${result.stderr}`);
+  remove_profile(profile);
+});
+
+suite.test('a value in local storage is there after a restart', async () => {
+  const profile = make_profile();
+  let program = await start_program({ binary, profile });
+  try {
+    await program.driver.executeScript("localStorage.setItem('kestova-e2e', 'kept')");
+  } finally {
+    await program.stop();
+  }
+  program = await start_program({ binary, profile });
+  try {
+    assert_equal(await program.driver.executeScript("return localStorage.getItem('kestova-e2e')"), 'kept', 'stored value');
+  } finally {
+    await program.stop();
+    remove_profile(profile);
+  }
+});
+
+suite.test('closing the window cancels the running scan and ends the process at once', async () => {
+  const profile = make_profile();
+  // A window manager turns wmctrl's request into the close request that a person's click makes.
+  const window_manager = spawn('openbox', [], { stdio: 'ignore' });
+  const program = await start_program({ binary, profile });
+  try {
+    const pid = program.program_pid();
+    const started = await call(program.driver, 'start_scan', { request: { kind: 'local', root: tree_root } });
+    assert(started.ok, `start_scan: ${started.error}`);
+    const closed_at = Date.now();
+    execFileSync('wmctrl', ['-c', 'Kestova']);
+    let alive = true;
+    while (alive && Date.now() - closed_at < 5000) {
+      await new Promise((r) => setTimeout(r, 50));
+      alive = existsSync(`/proc/${pid}`) && !readFileSync(`/proc/${pid}/stat`, 'utf8').includes(') Z');
+    }
+    assert(!alive, 'the process ended after the close');
+    console.log(`     closed in ${Date.now() - closed_at} ms`);
+    const cmd = join(binary, '..', 'tools', 'kestova-cmd');
+    const listed = JSON.parse(execFileSync(cmd, ['list_scans', '{}'], { env: profile_env(profile), encoding: 'utf8' }));
+    const status = listed.value.find((scan) => scan.id === started.value.id)?.status;
+    assert(status === 'failed' || status === 'cancelled', `the scan was cut short, not finished: ${status}`);
+  } finally {
+    await program.stop();
+    window_manager.kill('SIGKILL');
+    remove_profile(profile);
+  }
+});
+
+await suite.run().finally(() => remove_profile(large_tree));
