@@ -9,12 +9,13 @@ const backend = await vi.hoisted(async () => {
 });
 
 import { AppShell } from "./AppShell";
+import { make_scan } from "./test_records";
 
 afterEach(cleanup);
 
 describe("AppShell in the desktop shell", () => {
   it("shows how many scans the backend lists", async () => {
-    backend.answer = () => [{ id: "a" }, { id: "b" }];
+    backend.answer = () => [make_scan({ id: "a" }), make_scan({ id: "b" })];
     render(<AppShell />);
     expect(await screen.findByText("2 saved scans")).toBeTruthy();
   });

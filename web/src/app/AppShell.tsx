@@ -1,50 +1,79 @@
-import { useEffect, useState } from "react";
+import { useCallback, useReducer } from "react";
+import { IssuesDialog } from "../dialogs/IssuesDialog";
+import { NewScanDialog } from "../dialogs/NewScanDialog";
 import { in_desktop_shell } from "../client/in_desktop_shell";
-import { invoke_command } from "../client/invoke_command";
-import { describe_error } from "../shared/describe_error";
-import type { ScanInfo } from "../shared/records";
+import { use_explorer_handlers } from "../explorer/explorer_handlers";
+import { ScanExplorer } from "../explorer/ScanExplorer";
+import { use_open_scan_poll } from "../explorer/use_open_scan_poll";
+import { use_search_delay } from "../explorer/use_search_delay";
+import type { ScanInfo, SourceKind } from "../shared/records";
+import { AboutDialog } from "./AboutDialog";
+import { app_reducer, initial_app_state } from "./app_state";
+import { ErrorBanner } from "./ErrorBanner";
+import { OverviewPage } from "./OverviewPage";
+import { any_scan_running } from "./scan_list";
+import { Sidebar } from "./Sidebar";
+import { Toast } from "./Toast";
+import { Topbar } from "./Topbar";
+import { use_new_scan_key } from "./use_new_scan_key";
+import { use_notice_timer } from "./use_notice_timer";
+import { use_scan_list_poll } from "./use_scan_list_poll";
+import { use_start_data } from "./use_start_data";
+import { use_theme } from "./use_theme";
 
-type ScanCount = { state: "loading" } | { state: "loaded"; count: number } | { state: "failed"; message: string };
-
-function scan_count_text(count: number): string {
-  return `${count} saved ${count === 1 ? "scan" : "scans"}`;
-}
-
-// A first frame of the page: the brand and, in the desktop shell, one real answer from the backend.
+// The root of the page: it holds all state and draws the frame around the home page or the open scan.
 export function AppShell() {
-  const [scans, setScans] = useState<ScanCount>({ state: "loading" });
+  const [state, dispatch] = useReducer(app_reducer, in_desktop_shell, initial_app_state);
+  const [theme, setTheme] = use_theme();
+  const handlers = use_explorer_handlers(state, dispatch);
 
-  useEffect(() => {
-    if (!in_desktop_shell) return;
-    let live = true;
-    invoke_command<ScanInfo[]>("list_scans").then(
-      (list) => live && setScans({ state: "loaded", count: list.length }),
-      (failure: unknown) => live && setScans({ state: "failed", message: describe_error(failure) }),
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
+  const openNewScan = useCallback((kind: SourceKind) => dispatch({ type: "set", patch: { newScanKind: kind } }), []);
+  const openScan = useCallback((scan: ScanInfo) => dispatch({ type: "open_scan", scan }), []);
+  const goHome = useCallback(() => dispatch({ type: "go_home" }), []);
+  const openAbout = useCallback(() => dispatch({ type: "set", patch: { aboutOpen: true } }), []);
+
+  use_start_data(dispatch);
+  use_scan_list_poll(any_scan_running(state.scanList) && state.openScanId === null, dispatch);
+  use_open_scan_poll(state, dispatch);
+  use_search_delay(state.searchText, dispatch);
+  use_notice_timer(state.notice, dispatch);
+  use_new_scan_key(() => openNewScan("local"));
 
   return (
     <div className="app-shell">
+      <Sidebar
+        scans={state.scanList}
+        booting={state.booting}
+        openScanId={state.openScanId}
+        theme={theme}
+        onGoHome={goHome}
+        onNewScan={() => openNewScan("local")}
+        onOpenScan={openScan}
+        onTheme={setTheme}
+        onAbout={openAbout}
+      />
       <main className="main-panel">
-        <div className="brand">
-          <img src="/brand/kestova-mark.png" alt="" width={40} height={40} />
-          <span>
-            Kestova<span className="brand-dot">.</span>
-          </span>
-          <small>BY TOLVANE</small>
-        </div>
-        {!in_desktop_shell && <p className="local-badge">Interface preview</p>}
-        {in_desktop_shell && scans.state === "loading" && <p>Loading scans…</p>}
-        {in_desktop_shell && scans.state === "loaded" && <p className="scan-count">{scan_count_text(scans.count)}</p>}
-        {in_desktop_shell && scans.state === "failed" && (
-          <p className="global-error" role="alert">
-            {scans.message}
-          </p>
+        <Topbar openRecord={state.openScanId === null ? null : state.openRecord} onAbout={openAbout} />
+        <ErrorBanner text={state.errorText} onDismiss={() => dispatch({ type: "set", patch: { errorText: "" } })} />
+        {state.openScanId === null ? (
+          <OverviewPage scans={state.scanList} onNewScan={openNewScan} onOpenScan={openScan} />
+        ) : (
+          <ScanExplorer state={state} handlers={handlers} />
         )}
       </main>
+      {state.newScanKind !== null && (
+        <NewScanDialog
+          initialKind={state.newScanKind}
+          initialRoot={state.defaultRoot}
+          onClose={() => dispatch({ type: "set", patch: { newScanKind: null } })}
+          onStarted={(scan) => dispatch({ type: "scan_started", scan })}
+        />
+      )}
+      {state.issuesOpen && state.openRecord !== null && (
+        <IssuesDialog scan={state.openRecord} onClose={() => dispatch({ type: "set", patch: { issuesOpen: false } })} />
+      )}
+      {state.aboutOpen && <AboutDialog onClose={() => dispatch({ type: "set", patch: { aboutOpen: false } })} />}
+      <Toast text={state.notice} onDismiss={() => dispatch({ type: "set", patch: { notice: "" } })} />
     </div>
   );
 }

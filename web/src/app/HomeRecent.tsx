@@ -1,0 +1,47 @@
+import ChevronRight from "lucide-react/icons/chevron-right";
+import LoaderCircle from "lucide-react/icons/loader-circle";
+import { format_size } from "../shared/format_size";
+import type { ScanInfo } from "../shared/records";
+import { SOURCE_ICONS } from "../shared/source_kinds";
+
+const HOME_ROWS = 3;
+
+function HomeScanRow({ scan, onOpen }: { scan: ScanInfo; onOpen: () => void }) {
+  const Icon = SOURCE_ICONS[scan.source.kind] ?? SOURCE_ICONS.local;
+  return (
+    <button type="button" className="home-scan-row" onClick={onOpen}>
+      <span className="home-scan-icon">
+        <Icon size={17} aria-hidden="true" />
+      </span>
+      <span className="home-scan-copy">
+        <strong>{scan.rootName}</strong>
+        <span>{scan.source.root}</span>
+      </span>
+      <span className={`status-pill ${scan.status}`}>
+        {scan.status === "scanning" && <LoaderCircle className="spin" size={11} aria-hidden="true" />}
+        {scan.status}
+      </span>
+      <span className="home-scan-size tabular">{format_size(scan.logicalBytes)}</span>
+      <ChevronRight size={16} aria-hidden="true" />
+    </button>
+  );
+}
+
+export function HomeRecent({ scans, onOpenScan }: { scans: ScanInfo[]; onOpenScan: (scan: ScanInfo) => void }) {
+  if (scans.length === 0) return null;
+  return (
+    <section className="home-recent">
+      <div className="section-heading">
+        <h2>Pick up your trail</h2>
+        <span>
+          {scans.length} saved {scans.length === 1 ? "scan" : "scans"}
+        </span>
+      </div>
+      <div className="home-scan-list">
+        {scans.slice(0, HOME_ROWS).map((scan) => (
+          <HomeScanRow key={scan.id} scan={scan} onOpen={() => onOpenScan(scan)} />
+        ))}
+      </div>
+    </section>
+  );
+}

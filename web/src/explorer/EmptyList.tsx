@@ -1,0 +1,21 @@
+import LoaderCircle from "lucide-react/icons/loader-circle";
+
+export function EmptyList({ loading, searchActive, running }: { loading: boolean; searchActive: boolean; running: boolean }) {
+  if (loading) {
+    return (
+      <div className="empty-list">
+        <LoaderCircle className="spin" size={17} aria-hidden="true" />
+        <strong>Reading this folder…</strong>
+      </div>
+    );
+  }
+  const [title, line] = searchActive
+    ? ["No items match your search", "Try a different name."]
+    : [running ? "Discovering files and folders…" : "No items in this folder", "Accessible items will appear here."];
+  return (
+    <div className="empty-list">
+      <strong>{title}</strong>
+      <span>{line}</span>
+    </div>
+  );
+}

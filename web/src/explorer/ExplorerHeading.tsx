@@ -1,0 +1,91 @@
+import CircleCheck from "lucide-react/icons/circle-check";
+import CircleStop from "lucide-react/icons/circle-stop";
+import Clock from "lucide-react/icons/clock";
+import Download from "lucide-react/icons/download";
+import LoaderCircle from "lucide-react/icons/loader-circle";
+import { in_desktop_shell } from "../client/in_desktop_shell";
+import { format_short_date } from "../shared/format_short_date";
+import type { ScanInfo } from "../shared/records";
+
+const STATUS_TEXTS: Record<string, string> = {
+  scanning: "Scan in progress",
+  completed: "Scan complete",
+  cancelled: "Partial scan",
+  failed: "Scan failed",
+};
+
+function StatusMark({ status }: { status: string | undefined }) {
+  if (status === "scanning") return <span className="live-dot" aria-hidden="true" />;
+  if (status === "completed") return <CircleCheck size={12} aria-hidden="true" />;
+  return <Clock size={12} aria-hidden="true" />;
+}
+
+function source_line(record: ScanInfo): string {
+  const source = record.source;
+  if (source.kind !== "ssh") return source.root;
+  return `${source.username ?? ""}@${source.host ?? ""}:${source.root}`;
+}
+
+export interface ExplorerHeadingProps {
+  record: ScanInfo | null;
+  running: boolean;
+  stopping: boolean;
+  exporting: boolean;
+  onStop: () => void;
+  onExport: () => void;
+}
+
+export function ExplorerHeading({ record, running, stopping, exporting, onStop, onExport }: ExplorerHeadingProps) {
+  const status = record?.status;
+  const statusText = (status !== undefined && STATUS_TEXTS[status]) || "Loading scan";
+  const title = record === null || record.rootName === "" ? "Your storage" : record.rootName;
+  return (
+    <>
+      <div className="explorer-heading">
+        <div className="explorer-title-block">
+          <div className="explorer-status-line">
+            <span className={status === undefined ? "status-pill" : `status-pill ${status}`}>
+              <StatusMark status={status} />
+              {statusText}
+            </span>
+            {record !== null && <span className="explorer-date">{format_short_date(record.startedAt)}</span>}
+          </div>
+          <h1 className="explorer-title">{title}</h1>
+          {record !== null && (
+            <p className="explorer-source" title={record.source.root}>
+              {source_line(record)}
+            </p>
+          )}
+        </div>
+        <div className="explorer-actions">
+          {running && (
+            <button type="button" className="button" disabled={stopping} onClick={onStop}>
+              {stopping ? (
+                <LoaderCircle className="spin" size={15} aria-hidden="true" />
+              ) : (
+                <CircleStop size={15} aria-hidden="true" />
+              )}
+              {stopping ? "Stopping…" : "Stop scan"}
+            </button>
+          )}
+          <button
+            type="button"
+            className="button primary"
+            disabled={record === null || exporting || !in_desktop_shell}
+            onClick={onExport}
+          >
+            {exporting ? (
+              <LoaderCircle className="spin" size={15} aria-hidden="true" />
+            ) : (
+              <Download size={15} aria-hidden="true" />
+            )}
+            Export JSON
+          </button>
+        </div>
+      </div>
+      {record?.error !== null && record?.error !== undefined && (
+        <p className="notice error-notice explorer-error">{record.error}</p>
+      )}
+    </>
+  );
+}

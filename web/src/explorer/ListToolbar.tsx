@@ -1,0 +1,35 @@
+import Search from "lucide-react/icons/search";
+import X from "lucide-react/icons/x";
+
+export interface ListToolbarProps {
+  heading: string;
+  badge: string;
+  searchText: string;
+  onSearch: (text: string) => void;
+}
+
+export function ListToolbar({ heading, badge, searchText, onSearch }: ListToolbarProps) {
+  return (
+    <div className="list-toolbar">
+      <div className="list-heading">
+        <h3>{heading}</h3>
+        <span className="count-badge tabular">{badge}</span>
+      </div>
+      <div className="search-box">
+        <Search className="search-icon" size={13} aria-hidden="true" />
+        <input
+          type="search"
+          placeholder="Search discovered items…"
+          aria-label="Search names across this scan"
+          value={searchText}
+          onChange={(event) => onSearch(event.target.value)}
+        />
+        {searchText !== "" && (
+          <button type="button" className="search-clear" aria-label="Clear search" onClick={() => onSearch("")}>
+            <X size={12} aria-hidden="true" />
+          </button>
+        )}
+      </div>
+    </div>
+  );
+}
