@@ -126,14 +126,15 @@ describe("FolderTree", () => {
   });
 
   it("pages a large folder with a show-more button and a count", async () => {
-    for (let id = 100; id < 550; id += 1) server.backend!.add(make_file(id, `f${id}`, 2));
+    for (let id = 100; id < 301; id += 1) server.backend!.add(make_file(id, `f${id}`, 2));
     await render_tree();
     fireEvent.click(item("empty"));
     await act(settle);
-    expect(screen.getByText("200 of 450")).toBeTruthy();
+    expect(screen.getByText("200 of 201")).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "Show more in empty" }));
     await act(settle);
-    expect(screen.getByText("400 of 450")).toBeTruthy();
+    expect(screen.queryByRole("button", { name: "Show more in empty" })).toBeNull();
+    expect(shown_items()).toHaveLength(4 + 201);
   });
 
   it("toggles a folder from its chevron without the row's own click toggling it back", async () => {
@@ -199,7 +200,7 @@ describe("FolderTree keyboard", () => {
   });
 
   it("opens a file with Enter, and leaves keys typed into the tree's buttons alone", async () => {
-    for (let id = 100; id < 350; id += 1) server.backend!.add(make_file(id, `f${id}`, 2));
+    for (let id = 100; id < 301; id += 1) server.backend!.add(make_file(id, `f${id}`, 2));
     await render_tree();
     act(() => item("song.mp3").focus());
     await press("Enter");

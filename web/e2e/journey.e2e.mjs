@@ -1,0 +1,225 @@
+// A person's whole visit, through the real program in its real window: scans started from the dialog, one
+// watched live in the folder tree and stopped, one finished and explored in the treemap, the list and the tree
+// (mouse and keyboard), search, the size metric, the issues, an export, the theme, and a restart that finds it
+// all again. The steps build on each other, in order.
+//
+//   node web/e2e/journey.e2e.mjs PROGRAM      (inside xvfb-run and dbus-run-session)
+//   KESTOVA_E2E_SHOTS=DIR                      also writes screenshots of the tree view into DIR
+import { readFileSync } from 'node:fs';
+import { Key } from 'selenium-webdriver';
+import { Suite, answer_chooser, assert, assert_equal, make_profile, remove_profile, start_program } from './harness.mjs';
+import { window_of, xpaths } from './journey/page.mjs';
+import { make_journey_trees, remove_journey_trees } from './journey/trees.mjs';
+
+const binary = process.argv[2];
+if (!binary) {
+  console.error('usage: node web/e2e/journey.e2e.mjs PROGRAM');
+  process.exit(2);
+}
+
+const NEW_SCAN = xpaths.dialog('Where should we look?');
+const ISSUES = xpaths.dialog('Scan issues');
+const TREE = "//*[@role='tree'][@aria-label='Folder tree']";
+
+const trees = make_journey_trees();
+const profile = make_profile('kestova-journey-');
+let program;
+let page;
+
+// The suite ends the process itself once it has printed its counts.
+process.on('exit', () => {
+  remove_journey_trees(trees);
+  remove_profile(profile);
+});
+
+async function open_window() {
+  program = await start_program({ binary, profile });
+  page = window_of(program.driver);
+}
+
+async function start_scan_from_dialog(root) {
+  await page.click(xpaths.button('New scan'));
+  await page.find(NEW_SCAN);
+  await page.type_into(`${NEW_SCAN}//input[@id=${NEW_SCAN}//label[starts-with(normalize-space(.), 'Starting folder')]/@for]`,
+    root);
+  await page.click(`${NEW_SCAN}${xpaths.button('Start scanning')}`);
+  await page.gone(NEW_SCAN);
+}
+
+async function show_view(name) {
+  await page.click(xpaths.button(name));
+}
+
+// Largest first: photos 150,000 bytes, music 120,000, docs 61,000, the two small files, the empty folder.
+const ROOT_ROWS = ['prepared', 'photos', 'music', 'docs', 'readme.md', 'odd-\uFFFD\uFFFD', 'empty'];
+
+async function expect_rows(expected, message) {
+  let shown;
+  await page.wait_until(async () => JSON.stringify(shown = await page.tree_rows()) === JSON.stringify(expected), message)
+    .catch((error) => {
+      throw new Error(`${error.message}: expected ${JSON.stringify(expected)}, shown ${JSON.stringify(shown)}`);
+    });
+}
+
+async function still_scanning() {
+  return (await program.driver.findElements({ xpath: xpaths.pill('Scan in progress') })).length === 1;
+}
+
+async function tree_text() {
+  return page.script("return document.querySelector('[role=tree]').innerText");
+}
+
+async function root_child_count() {
+  return (await page.tree_rows()).length - 1;
+}
+
+const suite = new Suite('journey');
+
+suite.test('a scan started from the dialog runs live in the tree view, rows appearing as it goes, and is stopped', async () => {
+  await open_window();
+  await page.find(xpaths.text('Where would you like to start?'));
+  await start_scan_from_dialog(trees.large);
+  await page.find(xpaths.pill('Scan in progress'));
+  await show_view('Tree view');
+  await page.find(xpaths.treeitem('large'));
+
+  // Rows appear while the scan runs, and the 1,200 ms refresh brings what it found since: new rows, new sizes.
+  const first = await tree_text();
+  assert((await root_child_count()) > 0 && await still_scanning(), 'rows appear while the scan runs');
+  await page.wait_until(async () => (await tree_text()) !== first, 'the tree did not change while scanning');
+  assert(await still_scanning(), 'the tree changed while the scan still ran');
+
+  // A folder of 250 files opens on its first 200, with a line to show the rest.
+  const folder = await page.find(`${TREE}//*[@role='treeitem'][@aria-level='2']`);
+  const name = await folder.getAttribute('aria-label');
+  await folder.click();
+  await page.find(`${TREE}${xpaths.button(`Show more in ${name}`)}`);
+  await page.find(`${TREE}//*[normalize-space(.)='200 of 250']`);
+  await page.screenshot('tree-live-dark');
+
+  await page.click(xpaths.button('Stop scan'));
+  await page.find(xpaths.pill('Partial scan'), 60000);
+  await page.find(xpaths.text('Partial results'));
+  const after = await root_child_count();
+  assert(after > 0, 'the partial results stay in the tree');
+});
+
+suite.test('a second scan finishes, and its folders open in the treemap and the list', async () => {
+  await start_scan_from_dialog(trees.prepared);
+  await page.find(xpaths.pill('Scan complete'), 60000);
+  await page.find("//h1[normalize-space(.)='prepared']");
+  await show_view('Map view');
+
+  await page.click("//*[@aria-label='Storage treemap']//button[starts-with(@aria-label, 'Open folder docs,')]");
+  await page.find("//*[@aria-label='Folder breadcrumbs']//*[normalize-space(text())='docs']");
+  await page.click("//table//button[normalize-space(.)='drafts']");
+  await page.find("//*[@aria-label='Folder breadcrumbs']//*[normalize-space(text())='drafts']");
+  await page.find("//table//*[normalize-space(text())='plan.txt']");
+  await page.click(xpaths.button('Scan root'));
+  await page.find("//table//button[normalize-space(.)='photos']");
+});
+
+suite.test('the tree opens folders by mouse and by keyboard and opens a file', async () => {
+  await show_view('Tree view');
+  await page.find(TREE);
+  await expect_rows(ROOT_ROWS, 'the root rows');
+
+  await page.click(xpaths.treeitem('docs'));
+  await page.find(xpaths.treeitem('report.txt'));
+  assert_equal(await page.focused_row(), 'docs', 'the clicked row holds the focus');
+  await page.press(Key.ARROW_DOWN, Key.ARROW_DOWN);
+  assert_equal(await page.focused_row(), 'drafts', 'two rows down');
+  await page.press(Key.ARROW_RIGHT);
+  await page.find(xpaths.treeitem('plan.txt'));
+  await page.press(Key.ARROW_RIGHT);
+  assert_equal(await page.focused_row(), 'plan.txt', 'into the opened folder');
+  await page.press(Key.ENTER);
+  await page.find("//*[normalize-space(text())='docs/drafts/plan.txt']");
+  await page.press(Key.ARROW_LEFT, Key.ARROW_LEFT);
+  assert_equal(await page.focused_row(), 'drafts', 'back to the parent');
+  await page.gone(xpaths.treeitem('plan.txt'));
+  await page.press(Key.END);
+  assert_equal(await page.focused_row(), 'empty', 'End goes to the last row');
+  await page.press(Key.SPACE);
+  await page.find(`${TREE}//*[normalize-space(text())='Empty folder']`);
+  await page.press(Key.ARROW_UP);
+  assert_equal(await page.focused_row(), 'odd-\uFFFD\uFFFD', 'up from the last row');
+  await page.screenshot('tree-keyboard-dark');
+  await page.press(Key.HOME);
+  assert_equal(await page.focused_row(), 'prepared', 'Home goes to the root');
+
+  const expanded = await (await page.find(xpaths.treeitem('docs'))).getAttribute('aria-expanded');
+  assert_equal(expanded, 'true', 'docs stays open');
+  await page.screenshot('tree-dark');
+});
+
+suite.test('a search finds a file anywhere in the scan, and clearing it brings the tree back', async () => {
+  await page.type_into("//input[@aria-label='Search names across this scan']", 'plan');
+  await page.find(xpaths.text('Search results'));
+  await page.find("//table//*[normalize-space(text())='docs/drafts/plan.txt']");
+  await page.gone(TREE);
+  await page.click(xpaths.button('Clear search'));
+  await page.find(TREE);
+  await page.find(xpaths.treeitem('report.txt'));
+});
+
+suite.test('the size metric switches to space on disk in the tree', async () => {
+  const select = await page.find("//select[@aria-label='Size metric']");
+  await select.findElement({ xpath: ".//option[normalize-space(.)='Space on disk']" }).click();
+  await page.find(`${TREE}//*[normalize-space(.)='On disk']`);
+  await page.find(xpaths.text('Space on disk'));
+  await page.find(xpaths.treeitem('report.txt'));
+  await select.findElement({ xpath: ".//option[normalize-space(.)='File size']" }).click();
+  await page.find(`${TREE}//*[normalize-space(.)='File size']`);
+});
+
+suite.test('the issues dialog names the entry whose name is not Unicode', async () => {
+  await page.click("//*[@aria-label='Scan summary']//button[.//*[normalize-space(text())='Scan issues']]");
+  await page.find(ISSUES);
+  await page.find(`${ISSUES}//*[contains(normalize-space(.), 'odd-\uFFFD\uFFFD')]`);
+  await page.find(`${ISSUES}//*[starts-with(normalize-space(text()), 'This name cannot be represented as Unicode.')]`);
+  await page.click(`${ISSUES}${xpaths.button('Close dialog')}`);
+  await page.gone(ISSUES);
+});
+
+suite.test('the scan is exported as a JSON report through the save chooser', async () => {
+  await page.click(xpaths.button('Export JSON'));
+  await answer_chooser('Export scan as JSON', trees.export, { save: true });
+  await page.find(xpaths.text('Your JSON report has been exported.'));
+  const report = readFileSync(trees.export, 'utf8');
+  const parsed = JSON.parse(report);
+  assert(report.includes('"plan.txt"') && report.includes('"prepared"'), 'the report holds the scan');
+  assert(typeof parsed === 'object' && parsed !== null, 'the report is a JSON object');
+});
+
+suite.test('the light theme applies to the tree', async () => {
+  await page.click(xpaths.button('Light theme'));
+  await page.wait_until(async () => (await page.theme()) === 'light', 'the light theme');
+  const ground = await page.script(
+    "return getComputedStyle(document.querySelector('[role=tree] [role=presentation]')).backgroundColor");
+  assert_equal(ground, 'rgb(250, 249, 245)', 'the tree header takes the light ground');
+  await page.screenshot('tree-light');
+});
+
+suite.test('after a restart both scans and the theme are there, and the tree shows the same folders', async () => {
+  await program.stop();
+  await open_window();
+  try {
+    await find_again_after_restart();
+  } finally {
+    await program.stop();
+  }
+});
+
+async function find_again_after_restart() {
+  await page.wait_until(async () => (await page.theme()) === 'light', 'the stored theme');
+  await page.find("//button[contains(concat(' ', @class, ' '), ' recent-item ')][.//*[normalize-space(text())='large']]");
+  await page.click("//button[contains(concat(' ', @class, ' '), ' recent-item ')][.//*[normalize-space(text())='prepared']]");
+  await page.find(xpaths.pill('Scan complete'));
+  await show_view('Tree view');
+  await expect_rows(ROOT_ROWS, 'the same rows after a restart');
+  await page.click("//button[contains(concat(' ', @class, ' '), ' recent-item ')][.//*[normalize-space(text())='large']]");
+  await page.find(xpaths.pill('Partial scan'));
+}
+
+await suite.run();

@@ -1,0 +1,77 @@
+// The window as a person sees it: controls found by their names, roles and texts, never by private classes
+// where a name exists.
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { By, Key, until } from 'selenium-webdriver';
+
+const WAIT_MS = 20000;
+
+export function quoted(text) {
+  if (!text.includes("'")) return `'${text}'`;
+  return `concat('${text.split("'").join(`', "'", '`)}')`;
+}
+
+export const xpaths = {
+  // A button named by its label, its own text, or the text beside its icon and key hint.
+  button: (name) => `//button[@aria-label=${quoted(name)} or normalize-space(.)=${quoted(name)}`
+    + ` or .//*[normalize-space(text())=${quoted(name)}] or normalize-space(text())=${quoted(name)}]`,
+  text: (text) => `//*[normalize-space(text())=${quoted(text)}]`,
+  treeitem: (name) => `//*[@role='tree']//*[@role='treeitem'][@aria-label=${quoted(name)}]`,
+  dialog: (title) => `//*[@role='dialog'][.//h2[normalize-space(.)=${quoted(title)}]]`,
+  pill: (text) => `//*[contains(concat(' ', @class, ' '), ' status-pill ')][normalize-space(.)=${quoted(text)}]`,
+};
+
+export function window_of(driver) {
+  const find = async (xpath, timeout = WAIT_MS) => {
+    const element = await driver.wait(until.elementLocated(By.xpath(xpath)), timeout, `nothing at ${xpath}`);
+    return driver.wait(until.elementIsVisible(element), timeout, `not visible: ${xpath}`);
+  };
+  const wait_until = async (predicate, message, timeout = WAIT_MS) => {
+    await driver.wait(async () => {
+      try {
+        return await predicate();
+      } catch {
+        return false;
+      }
+    }, timeout, message);
+  };
+  const script = (body, ...args) => driver.executeScript(body, ...args);
+
+  return {
+    driver,
+    find,
+    wait_until,
+    script,
+    click: async (xpath) => (await find(xpath)).click(),
+    // Keys go to whatever holds the focus, as a person's typing does.
+    press: (...keys) => driver.actions().sendKeys(...keys).perform(),
+    async gone(xpath, timeout = WAIT_MS) {
+      await driver.wait(async () => (await driver.findElements(By.xpath(xpath))).length === 0, timeout,
+        `still there: ${xpath}`);
+    },
+    async type_into(xpath, value) {
+      const input = await find(xpath);
+      await input.click();
+      // The page's fields are controlled: they must see real key presses.
+      await input.sendKeys(Key.chord(Key.CONTROL, 'a'), Key.BACK_SPACE);
+      if (value !== '') await input.sendKeys(value);
+    },
+    // The tree's rows in display order, by their accessible names.
+    tree_rows: () => script(
+      "return [...document.querySelectorAll('[role=tree] [role=treeitem]')].map((row) => row.getAttribute('aria-label'))"),
+    focused_row: () => script("return document.activeElement?.getAttribute('role') === 'treeitem' ? "
+      + "document.activeElement.getAttribute('aria-label') : null"),
+    theme: () => script("return document.documentElement.getAttribute('data-theme')"),
+    // Screenshots for a person to look at, only when asked for (KESTOVA_E2E_SHOTS=folder): without the notice
+    // over the rows, once the colour transitions have ended.
+    async screenshot(name) {
+      const folder = process.env.KESTOVA_E2E_SHOTS;
+      if (!folder) return;
+      // Waited out rather than dismissed, so that the focus stays where the person left it.
+      const notice = By.xpath("//*[@role='status'][.//button[@aria-label='Dismiss notification']]");
+      await driver.wait(async () => (await driver.findElements(notice)).length === 0, 7000).catch(() => {});
+      await driver.sleep(500);
+      writeFileSync(join(folder, `${name}.png`), await driver.takeScreenshot(), 'base64');
+    },
+  };
+}
