@@ -93,8 +93,9 @@ suite.test('a scan started from the dialog runs live in the tree view, rows appe
   const folder = await page.find(`${TREE}//*[@role='treeitem'][@aria-level='2']`);
   const name = await folder.getAttribute('aria-label');
   await folder.click();
-  await page.find(`${TREE}${xpaths.button(`Show more in ${name}`)}`);
+  const more = await page.find(`${TREE}${xpaths.button(`Show more in ${name}`)}`);
   await page.find(`${TREE}//*[normalize-space(.)='200 of 250']`);
+  await page.script("arguments[0].scrollIntoView({ block: 'center' })", more);
   await page.screenshot('tree-live-dark');
 
   await page.click(xpaths.button('Stop scan'));

@@ -96,6 +96,8 @@ export function FolderTree(props: FolderTreeProps) {
   const snapshot = useSyncExternalStore(controller.subscribe, controller.snapshot);
   const gridRef = useRef<HTMLDivElement | null>(null);
   const rowElements = useRef(new Map<number, HTMLDivElement>());
+  // The browser shows no focus ring for a row focused from a key handler after a click: mark keyboard use ourselves.
+  const [keyboardFocus, setKeyboardFocus] = useState(false);
 
   const flat = useMemo(() => flatten_tree(snapshot.cache, snapshot.expanded), [snapshot.cache, snapshot.expanded]);
   const nodeRows = useMemo(() => flat.rows.filter((row): row is NodeRow => row.type === "node"), [flat]);
@@ -142,6 +144,7 @@ export function FolderTree(props: FolderTreeProps) {
   const handle_tree_key = (event: KeyboardEvent<HTMLDivElement>) => {
     if (from_inner_control(event.target) || !is_tree_key(event.key)) return;
     event.preventDefault();
+    setKeyboardFocus(true);
     apply_key_action(tree_key_action(event.key, nodeRows, snapshot.selectedId));
   };
   const row_ref = (id: number) => (element: HTMLDivElement | null) => {
@@ -169,12 +172,13 @@ export function FolderTree(props: FolderTreeProps) {
       <div className="tree-scroll">
         <div
           ref={gridRef}
-          className="tree-grid"
+          className={keyboardFocus ? "tree-grid is-keyboard-focus" : "tree-grid"}
           role="tree"
           aria-label="Folder tree"
           tabIndex={-1}
           style={gridStyle}
           onKeyDown={handle_tree_key}
+          onPointerDown={() => setKeyboardFocus(false)}
         >
           <TreeHeader metric={metric} />
           {state === "loading" && (
