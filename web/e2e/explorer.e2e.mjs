@@ -55,12 +55,13 @@ async function wait_until(check, message, timeout_ms = 15000) {
 async function scan_and_wait(driver, root) {
   const started = await call(driver, 'start_scan', { request: { kind: 'local', root } });
   assert(started.ok, `start_scan failed: ${started.error}`);
-  await wait_until(async () => (await call(driver, 'get_scan', { scanId: started.value.id })).value?.status === 'completed',
-    'the scan completes');
+  const status = async () => (await call(driver, 'get_scan', { scanId: started.value.id })).value?.status;
+  await wait_until(async () => (await status()) === 'completed', 'the scan completes');
   return started.value;
 }
 
 const by_label = (label) => By.css(`[aria-label="${label}"]`);
+const button_named = (text) => By.xpath(`//button[normalize-space()="${text}"]`);
 const texts = (driver, css) =>
   driver.executeScript(`return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent)`, css);
 const first_row_name = async (driver) => (await texts(driver, '.item-table tbody .item-name'))[0];
@@ -71,6 +72,18 @@ async function open_from_sidebar(driver, root) {
   await driver.wait(until.elementLocated(By.css('.explorer')), 5000);
 }
 
+// Each test gets its own program with a fresh profile, stopped and removed whatever the outcome.
+async function with_window(body) {
+  const profile = make_profile();
+  const program = await start_program({ binary, profile });
+  try {
+    await body(program.driver, profile);
+  } finally {
+    await program.stop();
+    remove_profile(profile);
+  }
+}
+
 const suite = new Suite('explorer');
 const trees = make_profile('kestova-explorer-trees-');
 const small_root = join(trees.root, 'Media Library');
@@ -78,11 +91,8 @@ const large_root = join(trees.root, 'large');
 make_small_tree(small_root);
 make_large_tree(large_root);
 
-suite.test('a stored scan: treemap and list, both metrics, a folder and a search', async () => {
-  const profile = make_profile();
-  const program = await start_program({ binary, profile });
-  try {
-    const { driver } = program;
+suite.test('a stored scan: treemap and list, both metrics, a folder and a search', () =>
+  with_window(async (driver) => {
     await scan_and_wait(driver, small_root);
     await driver.navigate().refresh();
     await open_from_sidebar(driver, small_root);
@@ -108,19 +118,14 @@ suite.test('a stored scan: treemap and list, both metrics, a folder and a search
     await driver.findElement(by_label('Search names across this scan')).sendKeys('jpg');
     await wait_until(async () => (await texts(driver, '.list-heading h3'))[0] === 'Search results', 'search results');
     await wait_until(async () => (await texts(driver, '.item-path')).length === 2, 'two matches');
-    assert_equal((await texts(driver, '.item-path')).sort(), ['Photos/2023/beach.jpg', 'Photos/2023/hills.jpg'], 'paths');
+    const paths = (await texts(driver, '.item-path')).sort();
+    assert_equal(paths, ['Photos/2023/beach.jpg', 'Photos/2023/hills.jpg'], 'paths');
     assert_equal(await driver.findElements(by_label('Storage treemap')), [], 'no map while searching');
-  } finally {
-    await program.stop();
-    remove_profile(profile);
-  }
-});
+  }),
+);
 
-suite.test('a running scan is followed live and stopped, keeping its partial results', async () => {
-  const profile = make_profile();
-  const program = await start_program({ binary, profile });
-  try {
-    const { driver } = program;
+suite.test('a running scan is followed live and stopped, keeping its partial results', () =>
+  with_window(async (driver) => {
     const started = await call(driver, 'start_scan', { request: { kind: 'local', root: large_root } });
     assert(started.ok, `start_scan failed: ${started.error}`);
     await driver.navigate().refresh();
@@ -133,7 +138,7 @@ suite.test('a running scan is followed live and stopped, keeping its partial res
     await wait_until(async () => (await entries()) > first, 'the entry count grows while the scan runs');
     assert((await texts(driver, '.explorer-footer'))[0].includes('Updates live'), 'live footer');
 
-    await driver.findElement(By.xpath('//button[normalize-space()="Stop scan"]')).click();
+    await driver.findElement(button_named('Stop scan')).click();
     await driver.wait(until.elementLocated(By.css('[role="status"]')), 5000);
     assert_equal(await texts(driver, '[role="status"]'), ['Stopping the scan. Discovered results are kept.'], 'notice');
     await wait_until(async () => (await heading()).includes('Partial scan'), 'the cancelled status');
@@ -142,23 +147,17 @@ suite.test('a running scan is followed live and stopped, keeping its partial res
     const stored = await call(driver, 'get_scan', { scanId: started.value.id });
     assert_equal(stored.value.status, 'cancelled', 'stored status');
     assert(stored.value.entries > 1 && stored.value.entries < 250 * 1001, `partial entries: ${stored.value.entries}`);
-  } finally {
-    await program.stop();
-    remove_profile(profile);
-  }
-});
+  }),
+);
 
-suite.test('Export JSON writes the report through the real save dialog', async () => {
-  const profile = make_profile();
-  const program = await start_program({ binary, profile });
-  try {
-    const { driver } = program;
+suite.test('Export JSON writes the report through the real save dialog', () =>
+  with_window(async (driver, profile) => {
     const scan = await scan_and_wait(driver, small_root);
     await driver.navigate().refresh();
     await open_from_sidebar(driver, small_root);
     const target = join(profile.root, 'report.json');
 
-    const exportButton = await driver.wait(until.elementLocated(By.xpath('//button[normalize-space()="Export JSON"]')), 5000);
+    const exportButton = await driver.wait(until.elementLocated(button_named('Export JSON')), 5000);
     await driver.wait(until.elementIsEnabled(exportButton), 5000);
     await exportButton.click();
     await answer_chooser('Export scan as JSON', target, { save: true });
@@ -170,11 +169,8 @@ suite.test('Export JSON writes the report through the real save dialog', async (
     const text = JSON.stringify(report);
     assert(text.includes(scan.id), 'the report names the scan');
     assert(text.includes('beach.jpg') && text.includes('sparse.img'), 'the report holds the nodes');
-  } finally {
-    await program.stop();
-    remove_profile(profile);
-  }
-});
+  }),
+);
 
 // The suite ends the process when it is done; the trees go with it.
 process.on('exit', () => remove_profile(trees));
