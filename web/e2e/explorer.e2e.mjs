@@ -91,7 +91,7 @@ const large_root = join(trees.root, 'large');
 make_small_tree(small_root);
 make_large_tree(large_root);
 
-suite.test('a stored scan: treemap and list, both metrics, a folder and a search', () =>
+suite.test('a stored scan: treemap and list, both metrics, a folder, a file path copied, a search', () =>
   with_window(async (driver) => {
     await scan_and_wait(driver, small_root);
     await driver.navigate().refresh();
@@ -114,6 +114,11 @@ suite.test('a stored scan: treemap and list, both metrics, a folder and a search
     await wait_until(async () => (await first_row_name(driver)) === 'movie.bin', 'inside Videos');
     const [trail] = await texts(driver, '[aria-label="Folder breadcrumbs"]');
     assert(trail.includes('Media Library') && trail.includes('Videos'), `breadcrumb: ${trail}`);
+
+    await driver.findElement(button_named('movie.bin')).click();
+    assert_equal(await texts(driver, '.selected-file-copy span'), ['Videos/movie.bin'], 'the selected file bar');
+    await driver.findElement(button_named('Copy path')).click();
+    await wait_until(async () => (await texts(driver, '[role="status"]'))[0] === 'File path copied.', 'path copied');
 
     await driver.findElement(by_label('Search names across this scan')).sendKeys('jpg');
     await wait_until(async () => (await texts(driver, '.list-heading h3'))[0] === 'Search results', 'search results');
