@@ -56,7 +56,12 @@ afterEach(() => {
 describe("start-up", () => {
   it("shows the scans in the sidebar and at most three on the home page", async () => {
     const scans = ["a", "b", "c", "d"].map((id, i) =>
-      make_scan({ id, rootName: `Scan ${id}`, source: { kind: "local", root: `/data/${id}` }, logicalBytes: String(1024 * (i + 1)) }),
+      make_scan({
+        id,
+        rootName: `Scan ${id}`,
+        source: { kind: "local", root: `/data/${id}` },
+        logicalBytes: String(1024 * (i + 1)),
+      }),
     );
     serve(scans);
     render(<AppShell />);
@@ -208,7 +213,11 @@ describe("colour theme", () => {
 
   it("follows the system scheme live while the theme is system", () => {
     const listeners: (() => void)[] = [];
-    const query = { matches: true, addEventListener: (_: string, f: () => void) => listeners.push(f), removeEventListener: () => {} };
+    const query = {
+      matches: true,
+      addEventListener: (_: string, listener: () => void) => listeners.push(listener),
+      removeEventListener: () => {},
+    };
     vi.stubGlobal("matchMedia", () => query);
     localStorage.setItem("kestova-theme", "system");
     serve([]);

@@ -68,7 +68,13 @@ export function Sidebar(props: SidebarProps) {
         </div>
         <div className="sidebar-settings">
           <ThemeSwitch theme={props.theme} onTheme={props.onTheme} />
-          <button type="button" className="icon-button" aria-label="About Kestova" title="About Kestova" onClick={props.onAbout}>
+          <button
+            type="button"
+            className="icon-button"
+            aria-label="About Kestova"
+            title="About Kestova"
+            onClick={props.onAbout}
+          >
             <CircleHelp size={16} aria-hidden="true" />
           </button>
         </div>

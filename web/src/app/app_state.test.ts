@@ -38,7 +38,8 @@ describe("app_reducer", () => {
 
   it("go_home closes the scan and clears the search and the error", () => {
     const next = app_reducer(busy_state(), { type: "go_home" });
-    expect(next).toMatchObject({ openScanId: null, openRecord: null, browseResult: null, searchText: "", errorText: "" });
+    expect(next).toMatchObject({ openScanId: null, openRecord: null, browseResult: null });
+    expect(next).toMatchObject({ searchText: "", errorText: "" });
   });
 
   it("a started scan goes first in the list, opens, and closes the dialog", () => {
@@ -59,7 +60,15 @@ describe("app_reducer", () => {
       "another folder from search results in the tree view switches to the list and goes in",
       busy_state({ folderId: 0 }),
       music,
-      { viewMode: "list", folderId: 5, browseResult: null, searchText: "", selectedFile: null, hoveredId: null, pageOffset: 0 },
+      {
+        viewMode: "list",
+        folderId: 5,
+        browseResult: null,
+        searchText: "",
+        selectedFile: null,
+        hoveredId: null,
+        pageOffset: 0,
+      },
     ],
     [
       "the current folder among the results only clears the search and the page",

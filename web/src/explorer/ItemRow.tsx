@@ -42,7 +42,11 @@ export const ItemRow = memo(function ItemRow(props: ItemRowProps) {
       onMouseLeave={() => props.onHover(null)}
     >
       <td className="name-cell">
-        <button type="button" className={inSearch ? "name-button with-path" : "name-button"} onClick={() => props.onOpen(node)}>
+        <button
+          type="button"
+          className={inSearch ? "name-button with-path" : "name-button"}
+          onClick={() => props.onOpen(node)}
+        >
           {folder ? (
             <Folder className="item-icon" size={16} style={{ color: colour }} aria-hidden="true" />
           ) : (
@@ -70,7 +74,12 @@ export const ItemRow = memo(function ItemRow(props: ItemRowProps) {
       <td className="count-cell tabular">{folder ? node.files.toLocaleString() : "—"}</td>
       <td className="open-cell">
         {folder && (
-          <button type="button" className="icon-button" aria-label={`Open ${node.name}`} onClick={() => props.onOpen(node)}>
+          <button
+            type="button"
+            className="icon-button"
+            aria-label={`Open ${node.name}`}
+            onClick={() => props.onOpen(node)}
+          >
             <ChevronRight size={15} aria-hidden="true" />
           </button>
         )}

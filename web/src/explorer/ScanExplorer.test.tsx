@@ -65,7 +65,8 @@ describe("the open-scan poll", () => {
     const serveRunning = backend.state.handle;
     await open_scan(running);
     expect([calls("get_scan").length, calls("browse").length]).toEqual([1, 1]);
-    expect(calls("browse")[0]).toEqual({ scanId: "scan-1", nodeId: 0, search: "", offset: 0, limit: 200, metric: "logical" });
+    const first = { scanId: "scan-1", nodeId: 0, search: "", offset: 0, limit: 200, metric: "logical" };
+    expect(calls("browse")[0]).toEqual(first);
 
     backend.state.handle = (name, args) =>
       name === "get_scan" ? new Promise((resolve) => answers.push(resolve)) : serveRunning(name, args);
@@ -207,7 +208,9 @@ describe("moving through the scan", () => {
     const music = make_node({ id: 5, name: "Music", path: "Music", kind: "directory", logicalBytes: "3000", files: 4 });
     const song = make_node({ id: 9, parentId: 5, name: "song.flac", path: "Music/song.flac", logicalBytes: "3000" });
     serve(scan, (args) =>
-      args.nodeId === 5 ? make_browse([song], { node: music, ancestors: [make_browse([]).node] }) : make_browse([music]),
+      args.nodeId === 5
+        ? make_browse([song], { node: music, ancestors: [make_browse([]).node] })
+        : make_browse([music]),
     );
     await open_scan(scan);
     fireEvent.click(screen.getByRole("button", { name: "Open folder Music, 2.9 KB" }));

@@ -7,7 +7,10 @@ import { TreemapTile } from "./TreemapTile";
 
 afterEach(cleanup);
 
-const folder = make_node({ id: 4, name: "Documents", kind: "directory", logicalBytes: "2048", files: 1234, complete: false });
+const noop = () => {};
+
+const folder = make_node({ id: 4, name: "Documents", kind: "directory", logicalBytes: "2048", files: 1234 });
+folder.complete = false;
 const file = make_node({ id: 6, name: "disk.img", logicalBytes: "1536", complete: false });
 
 function draw_tile(node: NodeInfo, width: number, height: number, running = false) {
@@ -20,9 +23,10 @@ function draw_tile(node: NodeInfo, width: number, height: number, running = fals
 
 describe("Treemap", () => {
   it("lays out for 800 × 360 until measured, each tile inset by 2 px, and names itself", () => {
-    render(<Treemap nodes={[folder]} metric="logical" hovered={null} onHover={() => {}} onOpen={() => {}} running={false} />);
+    render(<Treemap nodes={[folder]} metric="logical" hovered={null} onHover={noop} onOpen={noop} running={false} />);
     const tile = screen.getByRole("button", { name: "Open folder Documents, 2 KB" });
-    expect([tile.style.left, tile.style.top, tile.style.width, tile.style.height]).toEqual(["2px", "2px", "796px", "356px"]);
+    const { left, top, width, height } = tile.style;
+    expect([left, top, width, height]).toEqual(["2px", "2px", "796px", "356px"]);
     expect(tile.style.background).toBe("rgb(52, 127, 232)");
     expect(screen.getByRole("group", { name: "Storage treemap" })).toBeTruthy();
   });
@@ -55,8 +59,8 @@ describe("Treemap", () => {
   });
 
   it.each([
-    ["an incomplete folder while running", folder, 111, true, "1,234 files · counting", "Documents · 2 KB · still scanning"],
-    ["an incomplete folder after the end", folder, 111, false, "1,234 files · partial", "Documents · 2 KB · incomplete measurement"],
+    ["a folder while running", folder, 111, true, "1,234 files · counting", "Documents · 2 KB · still scanning"],
+    ["a finished folder", folder, 111, false, "1,234 files · partial", "Documents · 2 KB · incomplete measurement"],
     ["an incomplete file", file, 200, false, "File · partial", "disk.img · 1.5 KB · incomplete measurement"],
     ["a complete file", { ...file, complete: true }, 200, true, "File", "disk.img · 1.5 KB"],
     ["a tile only 110 px high", folder, 110, true, null, "Documents · 2 KB · still scanning"],
@@ -70,7 +74,7 @@ describe("Treemap", () => {
     [true, "Mapping your space…"],
     [false, "This folder is empty, inaccessible, or its items are filtered out."],
   ])("shows the empty map while running is %s", (running, text) => {
-    render(<Treemap nodes={[]} metric="logical" hovered={null} onHover={() => {}} onOpen={() => {}} running={running} />);
+    render(<Treemap nodes={[]} metric="logical" hovered={null} onHover={noop} onOpen={noop} running={running} />);
     expect(screen.getByText(text)).toBeTruthy();
   });
 });

@@ -39,7 +39,8 @@ export interface TreemapTileProps {
 }
 
 // Memoised: hovering re-renders the explorer, and only the rows or tiles whose highlight changes need drawing.
-export const TreemapTile = memo(function TreemapTile({ tile, metric, hovered, running, onHover, onOpen }: TreemapTileProps) {
+export const TreemapTile = memo(function TreemapTile(props: TreemapTileProps) {
+  const { tile, metric, hovered, running, onHover, onOpen } = props;
   const node = tile.data;
   const folder = node.kind === "directory";
   const small = tile.width < SMALL_WIDTH || tile.height < SMALL_HEIGHT;
