@@ -72,6 +72,21 @@ describe("start-up", () => {
     expect(screen.getByText("4 saved scans")).toBeTruthy();
   });
 
+  it("names a scan without a root name by its root in the sidebar; a running scan shows its size so far", async () => {
+    const running = make_scan({ rootName: "", status: "scanning", logicalBytes: "1536" });
+    serve([running]);
+    render(<AppShell />);
+    await tick();
+    const item = document.querySelector(".recent-item")!;
+    expect(item.querySelector(".recent-copy")!.textContent).toBe("/home/ada/PhotosMar 5 · Scanning");
+    expect(item.querySelector(".live-dot")).not.toBeNull();
+    const row = document.querySelector(".home-scan-row")!;
+    expect(row.querySelector(".home-scan-copy strong")!.textContent).toBe("");
+    expect(row.querySelector(".home-scan-size")!.textContent).toBe("1.5 KB");
+    expect(row.querySelector(".status-pill.scanning .spin")).not.toBeNull();
+    expect(screen.getByText("1 saved scan")).toBeTruthy();
+  });
+
   it("applies neither answer when one fails, and shows the backend's text", async () => {
     backend.state.handle = (name) => {
       if (name === "default_root") throw "unable to open database file";

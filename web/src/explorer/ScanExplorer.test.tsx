@@ -11,6 +11,7 @@ const backend = await vi.hoisted(async () => {
 
 import { AppShell } from "../app/AppShell";
 import { make_browse, make_node, make_scan } from "../app/test_records";
+import { ExplorerHeading } from "./ExplorerHeading";
 
 type Args = Record<string, unknown>;
 
@@ -227,5 +228,29 @@ describe("moving through the scan", () => {
     fireEvent.click(within(trail).getByRole("button", { name: "Scan root" }));
     await tick();
     expect(calls("browse").at(-1)).toMatchObject({ nodeId: 0 });
+  });
+});
+
+describe("the heading's actions in the desktop shell", () => {
+  const running = make_scan({ status: "scanning" });
+  it.each([
+    ["a running scan", running, {}, ["Stop scan", "Export JSON"], []],
+    ["a cancel in flight", running, { stopping: true }, ["Stopping…", "Export JSON"], ["Stopping…"]],
+    ["an export in flight", make_scan(), { exporting: true }, ["Export JSON"], ["Export JSON"]],
+    ["no record yet", null, {}, ["Export JSON"], ["Export JSON"]],
+  ])("%s", (_case, record, flags: { stopping?: boolean; exporting?: boolean }, shown, disabled) => {
+    render(
+      <ExplorerHeading
+        record={record}
+        running={record?.status === "scanning"}
+        stopping={flags.stopping ?? false}
+        exporting={flags.exporting ?? false}
+        onStop={() => {}}
+        onExport={() => {}}
+      />,
+    );
+    const buttons = screen.getAllByRole("button") as HTMLButtonElement[];
+    expect(buttons.map((button) => button.textContent)).toEqual(shown);
+    expect(buttons.filter((button) => button.disabled).map((button) => button.textContent)).toEqual(disabled);
   });
 });
