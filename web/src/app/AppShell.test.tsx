@@ -189,6 +189,16 @@ describe("the + shortcut", () => {
     if (opens) expect(dialog!.textContent).toBe("local /home/ada");
   });
 
+  it("opens the dialog on the local source from New scan, whose key hint is its shortcut", async () => {
+    serve([]);
+    render(<AppShell />);
+    await tick();
+    const button = screen.getByRole("button", { name: "New scan" });
+    expect(button.getAttribute("aria-keyshortcuts")).toBe("+");
+    fireEvent.click(button);
+    expect(screen.getByRole("dialog", { name: "New scan" }).textContent).toBe("local /home/ada");
+  });
+
   it("opens the dialog from a source card on its own kind", async () => {
     serve([]);
     render(<AppShell />);

@@ -32,10 +32,13 @@ export function Sidebar(props: SidebarProps) {
           <span className="brand-line">BY TOLVANE</span>
         </span>
       </button>
-      <button type="button" className="button primary new-scan" onClick={props.onNewScan}>
+      {/* The key hint is announced as the button's shortcut, so its name stays "New scan". */}
+      <button type="button" className="button primary new-scan" aria-keyshortcuts="+" onClick={props.onNewScan}>
         <Plus size={16} aria-hidden="true" />
         <span className="new-scan-label">New scan</span>
-        <kbd className="key-hint">+</kbd>
+        <kbd className="key-hint" aria-hidden="true">
+          +
+        </kbd>
       </button>
       <nav className="sidebar-nav" aria-label="Main navigation">
         <button
