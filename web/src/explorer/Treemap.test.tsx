@@ -27,7 +27,7 @@ describe("Treemap", () => {
     const tile = screen.getByRole("button", { name: "Open folder Documents, 2 KB" });
     const { left, top, width, height } = tile.style;
     expect([left, top, width, height]).toEqual(["2px", "2px", "796px", "356px"]);
-    expect(tile.style.background).toBe("rgb(52, 127, 232)");
+    expect(tile.style.backgroundColor).toBe("rgb(52, 127, 232)");
     expect(screen.getByRole("group", { name: "Storage treemap" })).toBeTruthy();
   });
 

@@ -57,7 +57,7 @@ export const TreemapTile = memo(function TreemapTile(props: TreemapTileProps) {
         top: tile.y + INSET,
         width: Math.max(0, tile.width - 2 * INSET),
         height: Math.max(0, tile.height - 2 * INSET),
-        background: color_for_name(node.name),
+        backgroundColor: color_for_name(node.name),
       }}
       title={tooltip(node, sizeText, running)}
       aria-label={`${folder ? "Open folder" : "Select file"} ${node.name}, ${sizeText}`}
