@@ -177,6 +177,23 @@ suite.test('Export JSON writes the report through the real save dialog', () =>
   }),
 );
 
+suite.test('the colour theme applies at once and is still chosen after the page reloads', () =>
+  with_window(async (driver) => {
+    const theme = () => driver.executeScript('return document.documentElement.dataset.theme');
+    const pressed = () => driver.executeScript(`return [...document.querySelectorAll(
+      '[aria-label="Color theme"] [aria-pressed="true"]')].map((button) => button.getAttribute('aria-label'))`);
+    await wait_until(async () => (await theme()) === 'dark', 'the first theme is dark');
+    await driver.findElement(by_label('Light theme')).click();
+    assert_equal(await theme(), 'light', 'the chosen theme');
+    const background = await driver.executeScript('return getComputedStyle(document.body).backgroundColor');
+    assert_equal(background, 'rgb(250, 249, 245)', 'the light page ground');
+    await driver.navigate().refresh();
+    await driver.wait(until.elementLocated(by_label('Color theme')), 10000);
+    await wait_until(async () => (await theme()) === 'light', 'the theme after a reload is light');
+    assert_equal(await pressed(), ['Light theme'], 'the pressed button');
+  }),
+);
+
 // The suite ends the process when it is done; the trees go with it.
 process.on('exit', () => remove_profile(trees));
 await suite.run();
