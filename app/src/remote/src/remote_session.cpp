@@ -158,6 +158,7 @@ Status run_remote_session_with(ContainedChild child, std::string input, std::opt
   if (!child.stdout_pipe) return make_error("SSH stdout is unavailable");
   if (!child.stderr_pipe) return make_error("SSH stderr is unavailable");
 
+  (void)child.stdout_pipe->enlarge_capacity(kSshOutputPipeBytes);
   auto [sender, lines] = EventLineChannel::open(kEventLineChannelCapacity);
   std::promise<CaptureResult> stderr_sender;
   std::future<CaptureResult> stderr_result = stderr_sender.get_future();
