@@ -31,7 +31,8 @@ MOUNT_MESSAGE = ("Another filesystem or a virtual system directory was excluded;
 
 
 class Output(object):
-    """Event lines for standard output, written when 64 KiB are pending or 50 ms after the last write."""
+    """Event lines for standard output: written out when 64 KiB are pending, with the first line that comes
+    50 ms or more after the last flush, and by flush() after the last line."""
 
     def __init__(self):
         # One buffer, allocated once, that writes itself out whenever it is full; it takes care of partial
