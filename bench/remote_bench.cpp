@@ -1,33 +1,37 @@
-// A remote scan through ssh to 127.0.0.1 against the local walk of the same warm tree of about 200,000
-// entries, both into a sink that only counts. Target: the remote scan reaches at least half the local
-// rate. Needs the private sshd of the remote tests:
-//   bash app/src/remote/tests/with_sshd.sh build/bench/remote_bench
-#include <benchmark/benchmark.h>
-
+// A remote scan over ssh to 127.0.0.1 against the local scan of the same warm tree of 200,001 entries, both end
+// to end: start_scan through the command layer → the scan worker → scans.db, in the same run, alternating, after
+// one untimed local scan.
+// Prints best and mean of each, their ratio and each one's spread (mean / best).
+// Target: the remote mean at least 0.8× the local mean's speed, and each mean within 1.3× of its best.
+// Needs the private sshd of the remote tests:
+//   bash app/src/remote/tests/with_sshd.sh build/bench/remote_bench [RUNS]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <limits>
+#include <numeric>
 #include <random>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "kestova/platform/process_setup.h"
-#include "kestova/remote/host_keys.h"
-#include "kestova/remote/remote_session.h"
-#include "kestova/scanner.h"
+#include "kestova/service.h"
+
+#include "command_calls.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+constexpr int kFolders = 2000;
+constexpr int kFilesPerFolder = 99;  // 40 folders hold one file less: 200,001 entries with the root
+
 fs::path g_folder;
-std::uint64_t g_entries = 0;
-double g_best_local_seconds = std::numeric_limits<double>::infinity();
-double g_best_remote_seconds = std::numeric_limits<double>::infinity();
 
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
@@ -35,104 +39,131 @@ std::string environment(const char* name) {
 }
 
 fs::path tree() { return g_folder / "tree"; }
-fs::path known_hosts() { return g_folder / "known_hosts"; }
 
 void generate_tree() {
-  for (int folder = 0; folder < 200; ++folder) {
-    const fs::path path = tree() / ("folder-" + std::to_string(folder));
-    fs::create_directories(path);
-    for (int file = 0; file < 1000; ++file) {
-      std::ofstream(path / ("file-" + std::to_string(file) + ".txt"), std::ios::binary) << std::string(file % 300, 'r');
+  const std::string content(100, 'x');
+  for (int d = 0; d < kFolders; ++d) {
+    const fs::path dir = tree() / ("g" + std::to_string(d % 40)) / ("d" + std::to_string(d));
+    fs::create_directories(dir);
+    for (int f = 0; f < kFilesPerFolder - (d < 40 ? 1 : 0); ++f) {
+      std::ofstream(dir / ("file-" + std::to_string(f) + ".dat")) << content.substr(0, f % 100);
     }
   }
 }
 
-// A sink that keeps only the entry count of the last progress event.
-kestova::ScanEventSink counting_sink(std::uint64_t& entries) {
-  return [&entries](kestova::ScanEvent event) -> kestova::Status {
-    if (auto* progress = std::get_if<kestova::ProgressEvent>(&event)) entries = progress->entries;
-    return {};
-  };
+using kestova::bench::call;
+using kestova::bench::wait_until_idle;
+
+nlohmann::json ssh_request() {
+  return {{"kind", "ssh"},
+          {"root", tree().string()},
+          {"host", "127.0.0.1"},
+          {"port", std::stoi(environment("KESTOVA_TEST_SSH_PORT"))},
+          {"username", environment("KESTOVA_TEST_SSH_USER")},
+          {"keyPath", environment("KESTOVA_TEST_SSH_KEY")},
+          {"platform", "linux"}};
 }
 
-void record(benchmark::State& state, const kestova::Status& result, std::uint64_t entries, Clock::time_point start,
-            double& best) {
-  best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-  if (!result) state.SkipWithError(result.error().c_str());
-  g_entries = entries;
-}
-
-void BM_LocalScan(benchmark::State& state) {
-  for (auto _ : state) {
-    std::uint64_t entries = 0;
-    const auto start = Clock::now();
-    const kestova::Status result =
-        kestova::scan_directory(tree().string(), kestova::CancelFlag(), counting_sink(entries));
-    record(state, result, entries, start, g_best_local_seconds);
-  }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * g_entries));
-}
-
-void BM_RemoteScan(benchmark::State& state) {
-  kestova::ScanRequest request;
-  request.kind = "ssh";
-  request.root = tree().string();
-  request.host = "127.0.0.1";
-  request.port = static_cast<std::uint16_t>(std::stoi(environment("KESTOVA_TEST_SSH_PORT")));
-  request.username = environment("KESTOVA_TEST_SSH_USER");
-  request.keyPath = environment("KESTOVA_TEST_SSH_KEY");
-  for (auto _ : state) {
-    std::uint64_t entries = 0;
-    const auto start = Clock::now();
-    const kestova::Status result =
-        kestova::run_ssh_scan(request, known_hosts(), kestova::CancelFlag(), counting_sink(entries));
-    record(state, result, entries, start, g_best_remote_seconds);
-  }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * g_entries));
-}
-
-BENCHMARK(BM_LocalScan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_RemoteScan)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-bool trust_test_host() {
-  const auto port = static_cast<std::uint16_t>(std::stoi(environment("KESTOVA_TEST_SSH_PORT")));
-  auto probe = kestova::probe_host_key("127.0.0.1", port, known_hosts());
-  if (!probe) {
-    std::fprintf(stderr, "probe failed: %s\n", probe.error().c_str());
+// Trusts the private sshd's key in the data folder's trusted-host file, as the page does.
+bool trust_test_host(const kestova::ManagedState& managed) {
+  const nlohmann::json target = {{"host", "127.0.0.1"}, {"port", std::stoi(environment("KESTOVA_TEST_SSH_PORT"))}};
+  const kestova::CommandAnswer probed = call(managed, "probe_host", target.dump());
+  if (!probed.ok) {
+    std::fprintf(stderr, "probe_host failed: %s\n", probed.json.c_str());
     return false;
   }
-  return static_cast<bool>(kestova::trust_host_key("127.0.0.1", port, probe->keyLine, known_hosts()));
+  nlohmann::json trust = target;
+  trust["keyLine"] = nlohmann::json::parse(probed.json)["keyLine"];
+  const kestova::CommandAnswer trusted = call(managed, "trust_host", trust.dump());
+  if (!trusted.ok) std::fprintf(stderr, "trust_host failed: %s\n", trusted.json.c_str());
+  return trusted.ok;
+}
+
+// One scan in a fresh data folder, timed from start_scan to the worker's end. Answers the seconds, or a
+// negative number when the scan did not complete.
+double timed_scan(const nlohmann::json& request, int run) {
+  const fs::path data = g_folder / ("data-" + std::to_string(run));
+  setenv("KESTOVA_DATA_DIR", data.c_str(), 1);
+  kestova::ManagedState managed;
+  if (!kestova::init_store(managed) || (request["kind"] == "ssh" && !trust_test_host(managed))) return -1;
+  const std::string arguments = nlohmann::json{{"request", request}}.dump();
+
+  const auto start = Clock::now();
+  const kestova::CommandAnswer started = call(managed, "start_scan", arguments);
+  if (started.ok) wait_until_idle(*managed.get());
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+  if (!started.ok) {
+    std::fprintf(stderr, "start_scan failed: %s\n", started.json.c_str());
+    return -1;
+  }
+  const std::string id = nlohmann::json::parse(started.json)["id"];
+  const auto info = nlohmann::json::parse(call(managed, "get_scan", nlohmann::json{{"scanId", id}}.dump()).json);
+  std::error_code ignored;
+  fs::remove_all(data, ignored);
+  if (info.value("status", "") != "completed" || info.value("entries", 0ULL) != 200001) {
+    std::fprintf(stderr, "the scan did not complete: %s\n", info.dump().c_str());
+    return -1;
+  }
+  return seconds;
+}
+
+struct Figures {
+  double best = 0;
+  double mean = 0;
+};
+
+Figures figures_of(const std::vector<double>& seconds) {
+  return {*std::min_element(seconds.begin(), seconds.end()),
+          std::accumulate(seconds.begin(), seconds.end(), 0.0) / static_cast<double>(seconds.size())};
+}
+
+void print_runs(const char* label, const std::vector<double>& seconds) {
+  const Figures f = figures_of(seconds);
+  std::printf("%-7s", label);
+  for (double s : seconds) std::printf(" %6.2f", s);
+  std::printf(" s | best %.2f s, mean %.2f s, %.0f entries/s, spread (mean/best) %.2f\n", f.best, f.mean,
+              200001 / f.mean, f.mean / f.best);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   kestova::prepare_process();
-  benchmark::Initialize(&argc, argv);
   if (environment("KESTOVA_TEST_SSH_PORT").empty()) {
     std::fprintf(stderr, "run under app/src/remote/tests/with_sshd.sh\n");
     return 2;
   }
+  const int runs = std::max(3, argc > 1 ? std::atoi(argv[1]) : 3);
   g_folder = fs::temp_directory_path() / ("kestova-remote-bench-" + std::to_string(std::random_device()()));
-  std::printf("generating the tree in %s ...\n", g_folder.c_str());
+  std::printf("generating 200,001 entries in %s ...\n", g_folder.c_str());
   generate_tree();
-  // The test user on the far side reads the tree; the trusted-host file stays ours.
+  // The test user on the far side reads the tree; the data folders stay ours.
   fs::permissions(g_folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                 fs::perms::others_read | fs::perms::others_exec);
-  std::system(("du -s '" + tree().string() + "' >/dev/null").c_str());  // warm the cache for both
-  if (trust_test_host()) {
-    benchmark::RunSpecifiedBenchmarks();
+  const nlohmann::json local = {{"kind", "local"}, {"root", tree().string()}};
+  // One untimed local scan warms the caches (tree, database code paths) for both.
+  if (timed_scan(local, -1) < 0) return 1;
+  std::vector<double> local_seconds, remote_seconds;
+  int status = 0;
+  for (int run = 0; run < runs && status == 0; ++run) {
+    const double l = timed_scan(local, 2 * run);
+    const double r = timed_scan(ssh_request(), 2 * run + 1);
+    if (l < 0 || r < 0) status = 1;
+    local_seconds.push_back(l);
+    remote_seconds.push_back(r);
+    std::printf("run %d: local %.2f s, remote %.2f s\n", run + 1, l, r);
+    std::fflush(stdout);
   }
-  if (g_entries > 0 && g_best_local_seconds > 0 && g_best_remote_seconds > 0) {
-    const double local_rate = g_entries / g_best_local_seconds;
-    const double remote_rate = g_entries / g_best_remote_seconds;
-    std::printf("entries: %llu\n", static_cast<unsigned long long>(g_entries));
-    std::printf("local:  %.0f entries/s (best %.1f ms)\n", local_rate, g_best_local_seconds * 1e3);
-    std::printf("remote: %.0f entries/s (best %.1f ms)\n", remote_rate, g_best_remote_seconds * 1e3);
-    std::printf("remote rate / local rate: %.2f (target at least 0.50)\n", remote_rate / local_rate);
+  if (status == 0) {
+    print_runs("local", local_seconds);
+    print_runs("remote", remote_seconds);
+    const Figures l = figures_of(local_seconds), r = figures_of(remote_seconds);
+    std::printf("remote speed / local speed (means): %.2f (target at least 0.80)\n", l.mean / r.mean);
+    std::printf("spread, mean / best: local %.2f, remote %.2f (target at most 1.30)\n", l.mean / l.best,
+                r.mean / r.best);
   }
-  benchmark::Shutdown();
   std::error_code ignored;
   fs::remove_all(g_folder, ignored);
-  return 0;
+  return status;
 }

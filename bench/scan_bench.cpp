@@ -8,15 +8,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <string>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "kestova/scanner.h"
 #include "kestova/service.h"
 #include "kestova/store/record_json.h"
+
+#include "command_calls.h"
 
 namespace {
 
@@ -43,22 +43,8 @@ const fs::path& bench_folder() {
   return folder;
 }
 
-kestova::CommandAnswer call(const kestova::ManagedState& managed, std::string_view name, const std::string& args) {
-  auto answered = std::make_shared<std::promise<kestova::CommandAnswer>>();
-  auto answer = answered->get_future();
-  kestova::dispatch_command(managed, name, args, [answered](kestova::CommandAnswer a) { answered->set_value(a); });
-  return answer.get();
-}
-
-void wait_until_idle(const kestova::AppState& state) {
-  for (;;) {
-    {
-      auto lock = state->running_scans.lock();
-      if (!lock || lock->map().empty()) return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-}
+using kestova::bench::call;
+using kestova::bench::wait_until_idle;
 
 void BM_LocalScanIntoStore(benchmark::State& bench) {
   const fs::path root = bench_folder() / "tree";

@@ -11,11 +11,49 @@ REQUEST_LIMIT = 131072
 MESSAGE_LIMIT = 8192
 PROGRESS_EVERY = 250
 PROGRESS_SECONDS = 0.25
+# Lines leave in batches: sent one by one, each becomes its own SSH packet, and the ssh client then copies
+# its whole buffer for every small packet once its output backs up. 50 ms keeps progress prompt.
+FLUSH_BYTES = 65536
+FLUSH_SECONDS = 0.05
+STAMP_CACHE_LIMIT = 4096
 VIRTUAL_ROOTS = ("/proc", "/sys", "/dev")
+VIRTUAL_ROOT_BYTES = tuple(root.encode("ascii") for root in VIRTUAL_ROOTS)
 NON_UTF8_MESSAGE = "Filename contains non-UTF-8 bytes; byte escapes are shown in the report."
 ENCODER = json.JSONEncoder(ensure_ascii=True, separators=(",", ":"))
+# The string encoder that ENCODER itself uses, for the node lines, which are written by hand because they
+# are nearly every line; NODE_LINE is what ENCODER writes for a node, members in their fixed order.
+QUOTE = json.encoder.encode_basestring_ascii
+NODE_LINE = ('{"event":"node","node":{"id":%d,"parentId":%s,"name":%s,"path":%s,"kind":"%s",'
+             '"logicalBytes":%d,"allocatedBytes":%d,"files":%d,"directories":%d,"modified":%s,'
+             '"complete":%s,"shared":%s}}\n')
 MOUNT_MESSAGE = ("Another filesystem or a virtual system directory was excluded; "
                  "scan that filesystem separately.")
+
+
+class Output(object):
+    """Event lines for standard output: written out when 64 KiB are pending, with the first line that comes
+    50 ms or more after the last flush, and by flush() after the last line."""
+
+    def __init__(self):
+        # One buffer, allocated once, that writes itself out whenever it is full; it takes care of partial
+        # writes as well.
+        self.stream = io.BufferedWriter(io.FileIO(sys.stdout.fileno(), "wb", closefd=False), FLUSH_BYTES)
+        self.flushed = time.monotonic()
+
+    def write(self, line):
+        self.stream.write(line.encode("ascii"))
+        now = time.monotonic()
+        if now - self.flushed >= FLUSH_SECONDS:
+            self.stream.flush()
+            self.flushed = now
+
+    def flush(self):
+        self.stream.flush()
+        self.flushed = time.monotonic()
+
+
+OUTPUT = Output()
+STAMPS = {}
 
 
 def encodable(text):
@@ -37,22 +75,36 @@ def display_name(raw_name):
 def emit(event, payload):
     record = {"event": event}
     record.update(payload)
-    line = ENCODER.encode(record) + "\n"
-    data = memoryview(line.encode("ascii"))
-    out = sys.stdout.buffer
-    # Unbuffered standard output may take a large line in several writes.
-    while data:
-        data = data[out.write(data):]
-    out.flush()
+    OUTPUT.write(ENCODER.encode(record) + "\n")
+
+
+def emit_node(node):
+    parent = node["parentId"]
+    modified = node["modified"]
+    OUTPUT.write(NODE_LINE % (
+        node["id"], "null" if parent is None else parent, QUOTE(node["name"]), QUOTE(node["path"]),
+        node["kind"], node["logicalBytes"], node["allocatedBytes"], node["files"], node["directories"],
+        "null" if modified is None else QUOTE(modified), "true" if node["complete"] else "false",
+        "true" if node["shared"] else "false"))
 
 
 def stamp(mtime_ns):
-    try:
-        seconds, nanos = divmod(mtime_ns, 1000000000)
-        moment = datetime.datetime.fromtimestamp(seconds, datetime.timezone.utc)
-        return (moment + datetime.timedelta(microseconds=nanos // 1000)).isoformat()
-    except (OverflowError, OSError, ValueError):
-        return None
+    # Files of one tree share their seconds often; the text of a second is kept (a bounded number of them).
+    seconds, nanos = divmod(mtime_ns, 1000000000)
+    whole = STAMPS.get(seconds)
+    if whole is None:
+        try:
+            whole = datetime.datetime.fromtimestamp(seconds, datetime.timezone.utc).isoformat()[:-6]
+        except (OverflowError, OSError, ValueError):
+            return None
+        if len(STAMPS) >= STAMP_CACHE_LIMIT:
+            STAMPS.clear()
+        STAMPS[seconds] = whole
+    micros = nanos // 1000
+    # As datetime writes it: six fraction digits only when there is a fraction, then the UTC offset.
+    if micros:
+        return "%s.%06d+00:00" % (whole, micros)
+    return whole + "+00:00"
 
 
 def error_text(error):
@@ -91,17 +143,24 @@ def read_request():
 
 
 def run():
-    state = {"next_id": 0, "entries": 1, "files": 0, "directories": 1, "logical": 0,
-             "clock": time.monotonic()}
+    # The counters and the next id; plain locals, because every entry touches them.
+    next_id = 0
+    entries = 1
+    files = 0
+    directories = 1
+    logical = 0
+    device = None
     seen_links = set()
     stack = []
+    clock = time.monotonic()
 
     def node_for(parent, name, path, kind, modified):
-        node = {"id": state["next_id"], "parentId": parent, "name": name, "path": path,
+        nonlocal next_id
+        node = {"id": next_id, "parentId": parent, "name": name, "path": path,
                 "kind": kind, "logicalBytes": 0, "allocatedBytes": 0, "files": 0,
                 "directories": 0, "modified": modified, "complete": kind != "directory",
                 "shared": False}
-        state["next_id"] += 1
+        next_id += 1
         return node
 
     def issue(path, kind, message):
@@ -114,8 +173,8 @@ def run():
 
     def open_frame(node, location):
         node["complete"] = False
-        emit("node", {"node": node})
-        frame = {"node": node, "location": location, "listing": None, "complete": True}
+        emit_node(node)
+        frame = {"node": node, "listing": None, "complete": True}
         try:
             frame["listing"] = os.scandir(location)
         except OSError as error:
@@ -133,7 +192,7 @@ def run():
                 copy["files"] += above["files"]
                 copy["directories"] += above["directories"] + 1
             copy["complete"] = False
-            emit("node", {"node": copy})
+            emit_node(copy)
             above = copy
 
     def next_entry(frame):
@@ -151,7 +210,7 @@ def run():
             frame["listing"].close()
         node = frame["node"]
         node["complete"] = frame["complete"]
-        emit("node", {"node": node})
+        emit_node(node)
         stack.pop()
         if stack:
             parent = stack[-1]
@@ -163,72 +222,72 @@ def run():
             parent["complete"] = parent["complete"] and node["complete"]
 
     def handle_entry(frame, entry):
+        nonlocal entries, files, directories, logical
         parent = frame["node"]
-        raw_name = entry.name
-        name, valid = display_name(raw_name)
-        path = name if parent["path"] == "." else parent["path"] + "/" + name
-        state["entries"] += 1
+        name, valid = display_name(entry.name)
+        parent_path = parent["path"]
+        path = name if parent_path == "." else parent_path + "/" + name
+        entries += 1
         if not valid:
             issue(path, "invalidNameEncoding", NON_UTF8_MESSAGE)
-        location = os.path.join(frame["location"], raw_name)
         try:
-            info = os.lstat(location)
+            info = entry.stat(follow_symlinks=False)
         except OSError as error:
             os_issue(path, error)
             frame["complete"] = False
             return None
         mode = info.st_mode
-        if stat.S_ISDIR(mode):
-            kind = "directory"
-        elif stat.S_ISREG(mode):
+        if stat.S_ISREG(mode):
             kind = "file"
+        elif stat.S_ISDIR(mode):
+            kind = "directory"
         elif stat.S_ISLNK(mode):
             kind = "link"
         else:
             kind = "special"
         node = node_for(parent["id"], name, path, kind, stamp(info.st_mtime_ns))
-        if kind == "directory":
-            state["directories"] += 1
-            absolute = location.decode("utf-8", "surrogateescape")
-            if info.st_dev != state["device"] or absolute in VIRTUAL_ROOTS:
-                node["complete"] = False
-                frame["complete"] = False
-                parent["directories"] += 1
-                emit("node", {"node": node})
-                issue(path, "mountBoundarySkipped", MOUNT_MESSAGE)
-            else:
-                open_frame(node, location)
-        elif kind == "file":
+        if kind == "file":
             repeated = False
             if info.st_nlink > 1:
                 identity = (info.st_dev, info.st_ino)
                 repeated = identity in seen_links
                 seen_links.add(identity)
+            size = info.st_size
+            allocated = 0 if repeated else 512 * info.st_blocks
             node["shared"] = repeated
-            node["logicalBytes"] = info.st_size
-            node["allocatedBytes"] = 0 if repeated else 512 * info.st_blocks
+            node["logicalBytes"] = size
+            node["allocatedBytes"] = allocated
             node["files"] = 1
-            state["files"] += 1
-            state["logical"] += info.st_size
-            parent["logicalBytes"] += node["logicalBytes"]
-            parent["allocatedBytes"] += node["allocatedBytes"]
+            files += 1
+            logical += size
+            parent["logicalBytes"] += size
+            parent["allocatedBytes"] += allocated
             parent["files"] += 1
-            emit("node", {"node": node})
+            emit_node(node)
+        elif kind == "directory":
+            directories += 1
+            if info.st_dev != device or entry.path in VIRTUAL_ROOT_BYTES:
+                node["complete"] = False
+                frame["complete"] = False
+                parent["directories"] += 1
+                emit_node(node)
+                issue(path, "mountBoundarySkipped", MOUNT_MESSAGE)
+            else:
+                open_frame(node, entry.path)
         else:
-            emit("node", {"node": node})
+            emit_node(node)
         return path
 
     def progress(current_path):
-        emit("progress", {"entries": state["entries"], "files": state["files"],
-                          "directories": state["directories"], "logicalBytes": state["logical"],
-                          "currentPath": current_path})
+        emit("progress", {"entries": entries, "files": files, "directories": directories,
+                          "logicalBytes": logical, "currentPath": current_path})
 
     try:
         root = read_request()
         info = os.lstat(root)
         if not stat.S_ISDIR(info.st_mode):
             raise ValueError("The root must be a directory and cannot be a symbolic link")
-        state["device"] = info.st_dev
+        device = info.st_dev
         root_node = node_for(None, encodable(os.path.basename(root) or root), ".", "directory",
                              stamp(info.st_mtime_ns))
         open_frame(root_node, root.encode("utf-8"))
@@ -242,16 +301,18 @@ def run():
             if path is None:
                 continue
             now = time.monotonic()
-            if state["entries"] % PROGRESS_EVERY == 0 or now - state["clock"] >= PROGRESS_SECONDS:
+            if entries % PROGRESS_EVERY == 0 or now - clock >= PROGRESS_SECONDS:
                 emit_partial()
                 progress(path)
-                state["clock"] = now
+                clock = now
         progress(".")
         emit("finished", {"cancelled": False})
         return 0
     except (OSError, ValueError, TypeError, KeyError) as error:
         issue(".", "remoteError", error_text(error))
         return 1
+    finally:
+        OUTPUT.flush()
 
 
 sys.exit(run())

@@ -145,6 +145,12 @@ TEST_F(FsTest, ListingGivesRawNamesAndReadsRelativeToTheDirectory) {
   auto inner = child->entry_metadata("inner");
   ASSERT_TRUE(inner);
   EXPECT_EQ(inner->length, 3u);
+  // The open directory's own metadata is that of the directory opened.
+  auto opened = child->metadata();
+  auto sub = read_entry_metadata(path("sub"));
+  ASSERT_TRUE(opened && sub);
+  EXPECT_EQ(opened->attributes, kFileAttributeDirectory);
+  EXPECT_EQ(std::make_pair(opened->device, opened->inode), std::make_pair(sub->device, sub->inode));
 
   // A link is never followed, even when it names a directory.
   EXPECT_FALSE(listing->open_child("sub-link"));

@@ -96,7 +96,11 @@ class Walk {
 };
 
 Status Walk::run(ScanRoot root) {
-  root_device_ = root.metadata.device;
+  OsResult<DirectoryListing> listing = DirectoryListing::open(root.canonical);
+  root_device_ = root.metadata.device;  // nothing below the root is read when it cannot be opened
+  if (listing) {
+    if (auto opened = listing->metadata()) root_device_ = opened->device;
+  }
   Node node;
   node.id = 0;
   node.name = std::move(root.name);
@@ -105,7 +109,7 @@ Status Walk::run(ScanRoot root) {
   node.allocatedBytes = 0;
   node.modified = format_modified_time(root.metadata);
   if (auto sent = send(NodeEvent{node}); !sent) return sent;
-  if (auto opened = open_directory_frame(std::move(node), DirectoryListing::open(root.canonical)); !opened) {
+  if (auto opened = open_directory_frame(std::move(node), std::move(listing)); !opened) {
     return opened;
   }
   progress_clock_ = MonotonicClock::now();
@@ -276,10 +280,14 @@ void Walk::count(const Node& node) {
 
 }  // namespace
 
+Status walk_scan_root(ScanRoot root, const CancelFlag& cancel, const ScanEventSink& sink) {
+  return Walk(cancel, sink).run(std::move(root));
+}
+
 Status scan_directory(const std::string& root, const CancelFlag& cancel, const ScanEventSink& sink) {
   auto checked = check_scan_root(root);
   if (!checked) return std::move(checked).take_error();
-  return Walk(cancel, sink).run(std::move(*checked));
+  return walk_scan_root(std::move(*checked), cancel, sink);
 }
 
 }  // namespace kestova

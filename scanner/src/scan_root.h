@@ -1,4 +1,4 @@
-// The root checks of a local scan and the root node's name.
+// The root checks of a local scan, the root node's name, and the walk from a checked root.
 #pragma once
 
 #include <optional>
@@ -7,6 +7,8 @@
 
 #include "kestova/common/result.h"
 #include "kestova/platform/fs.h"
+#include "kestova/scanner/cancel_flag.h"
+#include "kestova/scanner/scan_event.h"
 
 namespace kestova {
 
@@ -18,6 +20,10 @@ struct ScanRoot {
 
 // Runs the root checks in order and returns the first failure's message.
 Result<ScanRoot> check_scan_root(const std::string& root);
+
+// The walk from a checked root (scan_directory.cpp). It opens the root itself and takes the root's device
+// from the opened root: `root.metadata` was read before the opening, which mounts an automount point.
+Status walk_scan_root(ScanRoot root, const CancelFlag& cancel, const ScanEventSink& sink);
 
 // "a/b//" -> "a/b"; a root made of slashes only stays "/".
 std::string_view strip_trailing_slashes(std::string_view path);

@@ -71,5 +71,25 @@ TEST(ScanRoot, NameAndCanonicalForm) {
   EXPECT_EQ(dir->canonical, canonical + "/dir");
 }
 
+// An automount point shows another device until it is opened and mounts its file system. The walk takes
+// the device from the opened root, so a root read before that still has its folders entered.
+TEST(ScanRoot, TheRootsDeviceComesFromTheOpenedRoot) {
+  TempTree tree;
+  tree.dir("sub");
+  tree.file("sub/file", 3);
+  auto root = check_scan_root(tree.path());
+  ASSERT_TRUE(root) << root.error();
+  root->metadata.device += 1;  // as read before the opening
+  testing_support::Recording recording;
+  recording.result = walk_scan_root(std::move(*root), CancelFlag(), [&](ScanEvent event) -> Status {
+    recording.events.push_back(std::move(event));
+    return {};
+  });
+  ASSERT_TRUE(recording.result) << recording.result.error();
+  EXPECT_TRUE(recording.issues().empty());
+  EXPECT_EQ(recording.last("sub").files, 1u);
+  EXPECT_TRUE(recording.last(".").complete);
+}
+
 }  // namespace
 }  // namespace kestova

@@ -80,4 +80,6 @@ OsResult<EntryMetadata> DirectoryListing::entry_metadata(const std::string& name
   return metadata_at(dirfd(stream_->dir), name.c_str());
 }
 
+OsResult<EntryMetadata> DirectoryListing::metadata() const { return metadata_of_descriptor(dirfd(stream_->dir)); }
+
 }  // namespace kestova

@@ -54,6 +54,12 @@ OsResult<EntryMetadata> metadata_at(int directory_fd, const char* name) {
   return metadata_from_statx(st);
 }
 
+OsResult<EntryMetadata> metadata_of_descriptor(int fd) {
+  struct statx st {};
+  if (statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS, &st) != 0) return last_os_error();
+  return metadata_from_statx(st);
+}
+
 OsResult<EntryMetadata> read_entry_metadata(const std::string& path) {
   if (holds_nul(path)) return os_error(EINVAL);
   return metadata_at(AT_FDCWD, path.c_str());

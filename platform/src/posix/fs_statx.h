@@ -14,4 +14,7 @@ inline bool holds_nul(const std::string& path) { return path.find('\0') != std::
 
 OsResult<EntryMetadata> metadata_at(int directory_fd, const char* name);
 
+// Metadata of what the open descriptor `fd` refers to.
+OsResult<EntryMetadata> metadata_of_descriptor(int fd);
+
 }  // namespace kestova

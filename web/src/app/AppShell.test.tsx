@@ -56,7 +56,12 @@ afterEach(() => {
 describe("start-up", () => {
   it("shows the scans in the sidebar and at most three on the home page", async () => {
     const scans = ["a", "b", "c", "d"].map((id, i) =>
-      make_scan({ id, rootName: `Scan ${id}`, source: { kind: "local", root: `/data/${id}` }, logicalBytes: String(1024 * (i + 1)) }),
+      make_scan({
+        id,
+        rootName: `Scan ${id}`,
+        source: { kind: "local", root: `/data/${id}` },
+        logicalBytes: String(1024 * (i + 1)),
+      }),
     );
     serve(scans);
     render(<AppShell />);
@@ -65,6 +70,21 @@ describe("start-up", () => {
     expect(document.querySelectorAll(".recent-item")).toHaveLength(4);
     expect(document.querySelectorAll(".home-scan-row")).toHaveLength(3);
     expect(screen.getByText("4 saved scans")).toBeTruthy();
+  });
+
+  it("names a scan without a root name by its root in the sidebar; a running scan shows its size so far", async () => {
+    const running = make_scan({ rootName: "", status: "scanning", logicalBytes: "1536" });
+    serve([running]);
+    render(<AppShell />);
+    await tick();
+    const item = document.querySelector(".recent-item")!;
+    expect(item.querySelector(".recent-copy")!.textContent).toBe("/home/ada/PhotosMar 5 · Scanning");
+    expect(item.querySelector(".live-dot")).not.toBeNull();
+    const row = document.querySelector(".home-scan-row")!;
+    expect(row.querySelector(".home-scan-copy strong")!.textContent).toBe("");
+    expect(row.querySelector(".home-scan-size")!.textContent).toBe("1.5 KB");
+    expect(row.querySelector(".status-pill.scanning .spin")).not.toBeNull();
+    expect(screen.getByText("1 saved scan")).toBeTruthy();
   });
 
   it("applies neither answer when one fails, and shows the backend's text", async () => {
@@ -169,6 +189,16 @@ describe("the + shortcut", () => {
     if (opens) expect(dialog!.textContent).toBe("local /home/ada");
   });
 
+  it("opens the dialog on the local source from New scan, whose key hint is its shortcut", async () => {
+    serve([]);
+    render(<AppShell />);
+    await tick();
+    const button = screen.getByRole("button", { name: "New scan" });
+    expect(button.getAttribute("aria-keyshortcuts")).toBe("+");
+    fireEvent.click(button);
+    expect(screen.getByRole("dialog", { name: "New scan" }).textContent).toBe("local /home/ada");
+  });
+
   it("opens the dialog from a source card on its own kind", async () => {
     serve([]);
     render(<AppShell />);
@@ -208,7 +238,11 @@ describe("colour theme", () => {
 
   it("follows the system scheme live while the theme is system", () => {
     const listeners: (() => void)[] = [];
-    const query = { matches: true, addEventListener: (_: string, f: () => void) => listeners.push(f), removeEventListener: () => {} };
+    const query = {
+      matches: true,
+      addEventListener: (_: string, listener: () => void) => listeners.push(listener),
+      removeEventListener: () => {},
+    };
     vi.stubGlobal("matchMedia", () => query);
     localStorage.setItem("kestova-theme", "system");
     serve([]);

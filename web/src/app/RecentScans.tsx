@@ -16,7 +16,12 @@ function RecentItem({ scan, active, onOpen }: { scan: ScanInfo; active: boolean;
   const Icon = SOURCE_ICONS[scan.source.kind] ?? SOURCE_ICONS.local;
   const running = scan.status === "scanning";
   return (
-    <button type="button" className={active ? "recent-item active" : "recent-item"} title={scan.source.root} onClick={onOpen}>
+    <button
+      type="button"
+      className={active ? "recent-item active" : "recent-item"}
+      title={scan.source.root}
+      onClick={onOpen}
+    >
       <span className="recent-icon">
         <Icon size={15} aria-hidden="true" />
       </span>

@@ -1,6 +1,6 @@
 import History from "lucide-react/icons/history";
 import House from "lucide-react/icons/house";
-import Info from "lucide-react/icons/info";
+import CircleHelp from "lucide-react/icons/circle-help";
 import Plus from "lucide-react/icons/plus";
 import ShieldCheck from "lucide-react/icons/shield-check";
 import { APP_VERSION } from "../shared/app_version";
@@ -32,10 +32,13 @@ export function Sidebar(props: SidebarProps) {
           <span className="brand-line">BY TOLVANE</span>
         </span>
       </button>
-      <button type="button" className="button primary new-scan" onClick={props.onNewScan}>
+      {/* The key hint is announced as the button's shortcut, so its name stays "New scan". */}
+      <button type="button" className="button primary new-scan" aria-keyshortcuts="+" onClick={props.onNewScan}>
         <Plus size={16} aria-hidden="true" />
         <span className="new-scan-label">New scan</span>
-        <kbd className="key-hint">+</kbd>
+        <kbd className="key-hint" aria-hidden="true">
+          +
+        </kbd>
       </button>
       <nav className="sidebar-nav" aria-label="Main navigation">
         <button
@@ -68,8 +71,14 @@ export function Sidebar(props: SidebarProps) {
         </div>
         <div className="sidebar-settings">
           <ThemeSwitch theme={props.theme} onTheme={props.onTheme} />
-          <button type="button" className="icon-button" aria-label="About Kestova" title="About Kestova" onClick={props.onAbout}>
-            <Info size={16} aria-hidden="true" />
+          <button
+            type="button"
+            className="icon-button"
+            aria-label="About Kestova"
+            title="About Kestova"
+            onClick={props.onAbout}
+          >
+            <CircleHelp size={16} aria-hidden="true" />
           </button>
         </div>
         <p className="version-label">Kestova {APP_VERSION}</p>

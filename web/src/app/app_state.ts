@@ -148,7 +148,8 @@ export function app_reducer(state: AppState, action: AppAction): AppState {
     case "search_typed":
       return { ...state, searchText: action.text, pageOffset: 0 };
     case "search_settled":
-      return { ...state, appliedSearch: state.searchText };
+      // Unchanged state lets React skip the render; the delay also runs when nothing was typed.
+      return state.appliedSearch === state.searchText ? state : { ...state, appliedSearch: state.searchText };
     case "file_selected":
       return { ...state, selectedFile: action.node, hoveredId: action.node.id };
     case "file_closed":

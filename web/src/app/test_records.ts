@@ -4,7 +4,15 @@ import type { BrowseResult, NodeInfo, ScanInfo } from "../shared/records";
 export function make_scan(overrides: Partial<ScanInfo> = {}): ScanInfo {
   return {
     id: "scan-1",
-    source: { kind: "local", root: "/home/ada/Photos", host: null, port: null, username: null, keyPath: null, platform: null },
+    source: {
+      kind: "local",
+      root: "/home/ada/Photos",
+      host: null,
+      port: null,
+      username: null,
+      keyPath: null,
+      platform: null,
+    },
     status: "completed",
     startedAt: "2024-03-05T10:00:00+00:00",
     finishedAt: "2024-03-05T10:01:00+00:00",
@@ -42,7 +50,7 @@ export function make_node(overrides: Partial<NodeInfo> = {}): NodeInfo {
 export function make_browse(children: NodeInfo[], overrides: Partial<BrowseResult> = {}): BrowseResult {
   const total = children.reduce((sum, child) => sum + Number(child.logicalBytes), 0);
   return {
-    node: make_node({ id: 0, parentId: null, name: "Photos", path: ".", kind: "directory", logicalBytes: String(total) }),
+    node: make_node({ id: 0, parentId: null, name: "Photos", path: ".", kind: "directory", logicalBytes: `${total}` }),
     ancestors: [],
     children,
     totalChildren: children.length,

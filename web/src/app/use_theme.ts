@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useLayoutEffect, useState } from "react";
 
 const THEME_KEY = "kestova-theme";
 const DARK_QUERY = "(prefers-color-scheme: dark)";
@@ -30,7 +30,8 @@ export function apply_theme(theme: string): void {
 export function use_theme(): [string, (theme: string) => void] {
   const [theme, setTheme] = useState(stored_theme);
 
-  useEffect(() => {
+  // Before the first paint, so a stored light theme does not flash dark at start.
+  useLayoutEffect(() => {
     apply_theme(theme);
     if (theme !== "system" || typeof window.matchMedia !== "function") return;
     const query = window.matchMedia(DARK_QUERY);

@@ -32,7 +32,12 @@ export function Breadcrumb({ record, result, treeOnly, onRoot, onOpen }: Breadcr
           {(result?.ancestors ?? []).map((ancestor) => (
             <span className="breadcrumb-entry" key={ancestor.id}>
               {separator}
-              <button type="button" className="breadcrumb-button" title={ancestor.path} onClick={() => onOpen(ancestor)}>
+              <button
+                type="button"
+                className="breadcrumb-button"
+                title={ancestor.path}
+                onClick={() => onOpen(ancestor)}
+              >
                 {ancestor.name}
               </button>
             </span>

@@ -1,6 +1,12 @@
 import LoaderCircle from "lucide-react/icons/loader-circle";
 
-export function EmptyList({ loading, searchActive, running }: { loading: boolean; searchActive: boolean; running: boolean }) {
+export interface EmptyListProps {
+  loading: boolean;
+  searchActive: boolean;
+  running: boolean;
+}
+
+export function EmptyList({ loading, searchActive, running }: EmptyListProps) {
   if (loading) {
     return (
       <div className="empty-list">

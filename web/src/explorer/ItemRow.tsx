@@ -1,3 +1,4 @@
+import { memo } from "react";
 import ChevronRight from "lucide-react/icons/chevron-right";
 import File from "lucide-react/icons/file";
 import Folder from "lucide-react/icons/folder";
@@ -27,7 +28,8 @@ function CompletenessDot({ running }: { running: boolean }) {
   );
 }
 
-export function ItemRow(props: ItemRowProps) {
+// Memoised: hovering re-renders the explorer, and only the rows or tiles whose highlight changes need drawing.
+export const ItemRow = memo(function ItemRow(props: ItemRowProps) {
   const { node, metric, inSearch, running } = props;
   const folder = node.kind === "directory";
   const bytes = metric_bytes(node, metric);
@@ -40,7 +42,11 @@ export function ItemRow(props: ItemRowProps) {
       onMouseLeave={() => props.onHover(null)}
     >
       <td className="name-cell">
-        <button type="button" className={inSearch ? "name-button with-path" : "name-button"} onClick={() => props.onOpen(node)}>
+        <button
+          type="button"
+          className={inSearch ? "name-button with-path" : "name-button"}
+          onClick={() => props.onOpen(node)}
+        >
           {folder ? (
             <Folder className="item-icon" size={16} style={{ color: colour }} aria-hidden="true" />
           ) : (
@@ -68,11 +74,16 @@ export function ItemRow(props: ItemRowProps) {
       <td className="count-cell tabular">{folder ? node.files.toLocaleString() : "—"}</td>
       <td className="open-cell">
         {folder && (
-          <button type="button" className="icon-button" aria-label={`Open ${node.name}`} onClick={() => props.onOpen(node)}>
+          <button
+            type="button"
+            className="icon-button"
+            aria-label={`Open ${node.name}`}
+            onClick={() => props.onOpen(node)}
+          >
             <ChevronRight size={15} aria-hidden="true" />
           </button>
         )}
       </td>
     </tr>
   );
-}
+});

@@ -16,7 +16,8 @@ export interface MapBlockProps {
   onOpen: (node: NodeInfo) => void;
 }
 
-export function MapBlock({ view, metric, hovered, loading, pageOffset, totalChildren, onHover, onOpen }: MapBlockProps) {
+export function MapBlock(props: MapBlockProps) {
+  const { view, metric, hovered, loading, pageOffset, totalChildren, onHover, onOpen } = props;
   const line =
     metric === "allocated" && view.unavailableCount > 0
       ? `${format_size(view.knownSum)} known · ${view.unavailableCount} items unavailable`

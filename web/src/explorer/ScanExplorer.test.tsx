@@ -11,6 +11,7 @@ const backend = await vi.hoisted(async () => {
 
 import { AppShell } from "../app/AppShell";
 import { make_browse, make_node, make_scan } from "../app/test_records";
+import { ExplorerHeading } from "./ExplorerHeading";
 
 type Args = Record<string, unknown>;
 
@@ -65,7 +66,8 @@ describe("the open-scan poll", () => {
     const serveRunning = backend.state.handle;
     await open_scan(running);
     expect([calls("get_scan").length, calls("browse").length]).toEqual([1, 1]);
-    expect(calls("browse")[0]).toEqual({ scanId: "scan-1", nodeId: 0, search: "", offset: 0, limit: 200, metric: "logical" });
+    const first = { scanId: "scan-1", nodeId: 0, search: "", offset: 0, limit: 200, metric: "logical" };
+    expect(calls("browse")[0]).toEqual(first);
 
     backend.state.handle = (name, args) =>
       name === "get_scan" ? new Promise((resolve) => answers.push(resolve)) : serveRunning(name, args);
@@ -207,7 +209,9 @@ describe("moving through the scan", () => {
     const music = make_node({ id: 5, name: "Music", path: "Music", kind: "directory", logicalBytes: "3000", files: 4 });
     const song = make_node({ id: 9, parentId: 5, name: "song.flac", path: "Music/song.flac", logicalBytes: "3000" });
     serve(scan, (args) =>
-      args.nodeId === 5 ? make_browse([song], { node: music, ancestors: [make_browse([]).node] }) : make_browse([music]),
+      args.nodeId === 5
+        ? make_browse([song], { node: music, ancestors: [make_browse([]).node] })
+        : make_browse([music]),
     );
     await open_scan(scan);
     fireEvent.click(screen.getByRole("button", { name: "Open folder Music, 2.9 KB" }));
@@ -224,5 +228,29 @@ describe("moving through the scan", () => {
     fireEvent.click(within(trail).getByRole("button", { name: "Scan root" }));
     await tick();
     expect(calls("browse").at(-1)).toMatchObject({ nodeId: 0 });
+  });
+});
+
+describe("the heading's actions in the desktop shell", () => {
+  const running = make_scan({ status: "scanning" });
+  it.each([
+    ["a running scan", running, {}, ["Stop scan", "Export JSON"], []],
+    ["a cancel in flight", running, { stopping: true }, ["Stopping…", "Export JSON"], ["Stopping…"]],
+    ["an export in flight", make_scan(), { exporting: true }, ["Export JSON"], ["Export JSON"]],
+    ["no record yet", null, {}, ["Export JSON"], ["Export JSON"]],
+  ])("%s", (_case, record, flags: { stopping?: boolean; exporting?: boolean }, shown, disabled) => {
+    render(
+      <ExplorerHeading
+        record={record}
+        running={record?.status === "scanning"}
+        stopping={flags.stopping ?? false}
+        exporting={flags.exporting ?? false}
+        onStop={() => {}}
+        onExport={() => {}}
+      />,
+    );
+    const buttons = screen.getAllByRole("button") as HTMLButtonElement[];
+    expect(buttons.map((button) => button.textContent)).toEqual(shown);
+    expect(buttons.filter((button) => button.disabled).map((button) => button.textContent)).toEqual(disabled);
   });
 });

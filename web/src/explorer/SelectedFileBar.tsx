@@ -4,7 +4,13 @@ import X from "lucide-react/icons/x";
 import { format_size } from "../shared/format_size";
 import type { NodeInfo } from "../shared/records";
 
-export function SelectedFileBar({ file, onCopy, onClose }: { file: NodeInfo; onCopy: () => void; onClose: () => void }) {
+export interface SelectedFileBarProps {
+  file: NodeInfo;
+  onCopy: () => void;
+  onClose: () => void;
+}
+
+export function SelectedFileBar({ file, onCopy, onClose }: SelectedFileBarProps) {
   return (
     <div className="selected-file">
       <File className="selected-file-icon" size={18} aria-hidden="true" />

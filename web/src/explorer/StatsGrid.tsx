@@ -18,12 +18,15 @@ export interface StatsGridProps {
 export function StatsGrid({ record, metric, running, onOpenIssues }: StatsGridProps) {
   const logical = metric === "logical";
   const issues = record?.issueCount ?? 0;
+  const size_text = record === null ? "—" : format_size(metric_bytes(record, metric));
+  const folders_line = running ? "Discovering your folder tree" : "Explorable, down to the details";
+  const issues_line = issues > 0 ? "Review skipped or unreadable items" : "No issues reported so far";
   return (
     <section className="stats-grid" aria-label="Scan summary">
       <div className="stat-card size-card">
         <span className="stat-label">{logical ? "Total file size" : "Space on disk"}</span>
         <span className="stat-value-row">
-          <strong className="stat-value tabular">{record === null ? "—" : format_size(metric_bytes(record, metric))}</strong>
+          <strong className="stat-value tabular">{size_text}</strong>
           {running && <span className="stat-counting">and counting</span>}
         </span>
         <span className="stat-line">
@@ -38,7 +41,7 @@ export function StatsGrid({ record, metric, running, onOpenIssues }: StatsGridPr
       <div className="stat-card">
         <span className="stat-label">Folders</span>
         <strong className="stat-value tabular">{count_text(record?.directories)}</strong>
-        <span className="stat-line">{running ? "Discovering your folder tree" : "Explorable, down to the details"}</span>
+        <span className="stat-line">{folders_line}</span>
       </div>
       <button
         type="button"
@@ -51,7 +54,7 @@ export function StatsGrid({ record, metric, running, onOpenIssues }: StatsGridPr
           {issues > 0 && <TriangleAlert size={13} aria-hidden="true" />}
         </span>
         <strong className="stat-value tabular">{count_text(record?.issueCount)}</strong>
-        <span className="stat-line">{issues > 0 ? "Review skipped or unreadable items" : "No issues reported so far"}</span>
+        <span className="stat-line">{issues_line}</span>
       </button>
     </section>
   );

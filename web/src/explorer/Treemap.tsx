@@ -21,7 +21,9 @@ export interface TreemapProps {
 
 function empty_texts(running: boolean, metric: SizeMetric): [string, string] {
   if (running) return ["Mapping your space…", "Folders appear as the scan discovers them."];
-  if (metric === "allocated") return ["No sized items to display", "Allocated size is unavailable or zero for these items."];
+  if (metric === "allocated") {
+    return ["No sized items to display", "Allocated size is unavailable or zero for these items."];
+  }
   return ["No sized items to display", "This folder is empty, inaccessible, or its items are filtered out."];
 }
 
@@ -29,10 +31,10 @@ export function Treemap({ nodes, metric, hovered, onHover, onOpen, running }: Tr
   const mapRef = useRef<HTMLDivElement>(null);
   const { width, height } = use_content_size(mapRef, INITIAL_SIZE);
   // Null and zero sizes take no area.
-  const tiles = useMemo(
-    () => layout_treemap(nodes.map((node) => ({ value: to_byte_count(metric_bytes(node, metric)), data: node })), width, height),
-    [nodes, metric, width, height],
-  );
+  const tiles = useMemo(() => {
+    const items = nodes.map((node) => ({ value: to_byte_count(metric_bytes(node, metric)), data: node }));
+    return layout_treemap(items, width, height);
+  }, [nodes, metric, width, height]);
   const [title, line] = empty_texts(running, metric);
   return (
     <div className="treemap" ref={mapRef} role="group" aria-label="Storage treemap">

@@ -1,3 +1,4 @@
+import { memo } from "react";
 import ArrowUpRight from "lucide-react/icons/arrow-up-right";
 import File from "lucide-react/icons/file";
 import Folder from "lucide-react/icons/folder";
@@ -37,7 +38,9 @@ export interface TreemapTileProps {
   onOpen: (node: NodeInfo) => void;
 }
 
-export function TreemapTile({ tile, metric, hovered, running, onHover, onOpen }: TreemapTileProps) {
+// Memoised: hovering re-renders the explorer, and only the rows or tiles whose highlight changes need drawing.
+export const TreemapTile = memo(function TreemapTile(props: TreemapTileProps) {
+  const { tile, metric, hovered, running, onHover, onOpen } = props;
   const node = tile.data;
   const folder = node.kind === "directory";
   const small = tile.width < SMALL_WIDTH || tile.height < SMALL_HEIGHT;
@@ -54,7 +57,7 @@ export function TreemapTile({ tile, metric, hovered, running, onHover, onOpen }:
         top: tile.y + INSET,
         width: Math.max(0, tile.width - 2 * INSET),
         height: Math.max(0, tile.height - 2 * INSET),
-        background: color_for_name(node.name),
+        backgroundColor: color_for_name(node.name),
       }}
       title={tooltip(node, sizeText, running)}
       aria-label={`${folder ? "Open folder" : "Select file"} ${node.name}, ${sizeText}`}
@@ -73,4 +76,4 @@ export function TreemapTile({ tile, metric, hovered, running, onHover, onOpen }:
       {!small && tile.height > DETAIL_MIN_HEIGHT && <span className="tile-detail">{detail_text(node, running)}</span>}
     </button>
   );
-}
+});

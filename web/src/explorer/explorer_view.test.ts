@@ -51,7 +51,8 @@ describe("derive_explorer_view", () => {
   });
 
   it("lists at most five legend entries with a size, in the backend's order", () => {
-    const nodes = Array.from({ length: 8 }, (_, i) => make_node({ id: i + 1, name: `n${i}`, logicalBytes: i === 1 ? "0" : "9" }));
+    const size = (i: number) => (i === 1 ? "0" : "9");
+    const nodes = Array.from({ length: 8 }, (_, i) => make_node({ id: i + 1, name: `n${i}`, logicalBytes: size(i) }));
     const view = derive_explorer_view(make_scan(), make_browse(nodes), "", "logical");
     expect(view.legendEntries.map((node) => node.name)).toEqual(["n0", "n2", "n3", "n4", "n5"]);
   });

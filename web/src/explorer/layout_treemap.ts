@@ -26,7 +26,8 @@ function worst(areas: number[], start: number, end: number, side: number): numbe
 export function layout_treemap<T>(items: TreemapItem<T>[], width: number, height: number): MapTile<T>[] {
   if (!(width > 0) || !(height > 0)) return [];
   // Array sort is stable, so equal sizes keep the order in which the backend listed them.
-  const sorted = items.filter((item) => Number.isFinite(item.value) && item.value > 0).sort((a, b) => b.value - a.value);
+  const sized = items.filter((item) => Number.isFinite(item.value) && item.value > 0);
+  const sorted = sized.sort((a, b) => b.value - a.value);
   const total = sorted.reduce((sum, item) => sum + item.value, 0);
   if (total === 0) return [];
   const areas = sorted.map((item) => (item.value * width * height) / total);

@@ -13,7 +13,8 @@ export function use_content_size(ref: RefObject<HTMLElement | null>, initial: Co
     if (element === null || typeof ResizeObserver === "undefined") return;
     const observer = new ResizeObserver((entries) => {
       const box = entries[entries.length - 1].contentRect;
-      setSize((old) => (old.width === box.width && old.height === box.height ? old : { width: box.width, height: box.height }));
+      const same = (old: ContentSize) => old.width === box.width && old.height === box.height;
+      setSize((old) => (same(old) ? old : { width: box.width, height: box.height }));
     });
     observer.observe(element);
     return () => observer.disconnect();

@@ -44,7 +44,8 @@ class LineChannel {
       state_->changed.wait(lock, [&] { return state_->receiver_gone || state_->items.size() < state_->capacity; });
       if (state_->receiver_gone) return false;
       state_->items.push_back(std::move(item));
-      state_->changed.notify_all();
+      // Only an empty channel can have kept the receiver waiting.
+      if (state_->items.size() == 1) state_->changed.notify_all();
       return true;
     }
 
@@ -68,7 +69,9 @@ class LineChannel {
       if (!state_->items.empty()) {
         item.emplace(std::move(state_->items.front()));
         state_->items.pop_front();
-        state_->changed.notify_all();
+        // A sender kept waiting by the full channel is woken once half of it is free, not for every line:
+        // waking it for each one costs both threads a switch per line.
+        if (state_->items.size() == state_->capacity / 2) state_->changed.notify_all();
         return Received::Item;
       }
       return state_->sender_gone ? Received::Closed : Received::TimedOut;

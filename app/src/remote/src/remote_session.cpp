@@ -106,7 +106,9 @@ Status run_turns(Session& session) {
           if (!*entry) return std::move(*entry).take_error();
           if (Status handled = handle_line(session, **entry); !handled) return handled;
           session.last_activity = Clock::now();
-          break;
+          // While lines arrive the stream is open, so ssh's exit could not end the session yet; testing it
+          // for every line would cost a system call each. A quiet turn or the closed stream tests it.
+          continue;
       }
     }
     auto exit_code = session.child.try_wait();
@@ -158,6 +160,7 @@ Status run_remote_session_with(ContainedChild child, std::string input, std::opt
   if (!child.stdout_pipe) return make_error("SSH stdout is unavailable");
   if (!child.stderr_pipe) return make_error("SSH stderr is unavailable");
 
+  (void)child.stdout_pipe->enlarge_capacity(kSshOutputPipeBytes);
   auto [sender, lines] = EventLineChannel::open(kEventLineChannelCapacity);
   std::promise<CaptureResult> stderr_sender;
   std::future<CaptureResult> stderr_result = stderr_sender.get_future();

@@ -5,7 +5,6 @@
 
 #include "base64_text.h"
 #include "kestova/common/json_writer.h"
-#include "kestova/common/utf8.h"
 #include "kestova/remote/helper_scripts.h"
 
 namespace kestova {
@@ -38,6 +37,19 @@ constexpr std::array<std::string_view, 21> kFixedOptions = {
     "LogLevel=ERROR",
 };
 
+// Inside double quotes ssh reads the pairs \\ \' and \" as escapes and ends the text at a double quote, a final
+// backslash escapes the closing quote, and ssh expands "${VAR}" and a leading "~". None of them can be
+// written so that ssh reads the path back as it is.
+bool ssh_reads_quoted_path_unchanged(std::string_view path) {
+  if (path.empty() || path.front() == '~') return false;
+  if (path.find('"') != std::string_view::npos || path.find("${") != std::string_view::npos) return false;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (path[i] != '\\') continue;
+    if (i + 1 == path.size() || path[i + 1] == '\\' || path[i + 1] == '\'') return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string remote_command(const std::string& platform) {
@@ -50,15 +62,15 @@ std::string remote_command(const std::string& platform) {
 }
 
 Result<std::string> user_known_hosts_option(const std::string& known_hosts_path) {
-  const std::string text = utf8_lossy(known_hosts_path);
-  // ssh expands ${VAR} in this option and a double quote would end the quoted path; neither can be
-  // escaped, so such a path is refused rather than handed over altered.
-  if (text.find('"') != std::string::npos || text.find("${") != std::string::npos) {
+  if (!ssh_reads_quoted_path_unchanged(known_hosts_path)) {
     return make_error(
-        "The trusted-host file path contains a double quote or \"${\", which cannot be passed to SSH safely.");
+        "The trusted-host file path contains characters that SSH would read differently (a double quote, \"${\", "
+        "a backslash before a backslash or a quote, a final backslash or a leading \"~\"), so it cannot be passed "
+        "to SSH safely.");
   }
+  // The bytes as they are: a path turned into text with replacement characters would name another file.
   std::string option = "UserKnownHostsFile=\"";
-  for (char c : text) {
+  for (char c : known_hosts_path) {
     option += c;
     if (c == '%') option += '%';  // ssh expands %-tokens here
   }

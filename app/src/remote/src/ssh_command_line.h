@@ -15,8 +15,8 @@ namespace kestova {
 // The remote command for "linux" or "windows".
 std::string remote_command(const std::string& platform);
 
-// The option naming our trusted-host file, quoted for ssh. Fails for a path that ssh would read
-// differently from what it is: one holding a double quote or "${".
+// The option naming our trusted-host file, quoted for ssh, with "%" doubled. Fails for a path that ssh would
+// read differently from what it is.
 Result<std::string> user_known_hosts_option(const std::string& known_hosts_path);
 
 struct SshTarget {

@@ -19,17 +19,39 @@ CaptureResult read_capped(PipeEnd pipe, std::size_t cap) {
   return output;
 }
 
+namespace {
+
+// Reads the pipe to its end and sends what it held. An exception on the way, which would end the program
+// from this thread, is sent as the read error instead.
+void send_capture(PipeEnd pipe, std::size_t cap, std::promise<CaptureResult>& sender) {
+  try {
+    sender.set_value(read_capped(std::move(pipe), cap));
+  } catch (...) {
+    try {
+      sender.set_value(make_error("Could not read SSH output."));
+    } catch (...) {
+      // The receiver then finds the promise broken, which it counts as no answer.
+    }
+  }
+}
+
+}  // namespace
+
 void feed_stdin(PipeEnd pipe, std::string input) {
   // A failed write is ignored: the tool then sees a short input and answers for itself.
-  (void)pipe.write_all(input);
+  try {
+    (void)pipe.write_all(input);
+  } catch (...) {
+    // The same for anything else that stops the feeding.
+  }
 }
 
 void capture_stdout(PipeEnd pipe, std::promise<CaptureResult> sender) {
-  sender.set_value(read_capped(std::move(pipe), kToolStdoutCap));
+  send_capture(std::move(pipe), kToolStdoutCap, sender);
 }
 
 void capture_stderr(PipeEnd pipe, std::promise<CaptureResult> sender) {
-  sender.set_value(read_capped(std::move(pipe), kStderrCap));
+  send_capture(std::move(pipe), kStderrCap, sender);
 }
 
 }  // namespace kestova

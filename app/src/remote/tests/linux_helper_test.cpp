@@ -1,15 +1,19 @@
 // Runs the embedded Linux helper with the machine's python3, in the very form the remote shell is given
-// (the remote command), against small trees, and checks its event lines.
+// (the remote command), against small trees, and checks its event lines. Every run is also compared, byte
+// for byte, with the output of the reference copy of the helper before it was made faster
+// (tests/fixtures/linux_helper_reference.py).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "../src/base64_text.h"
 #include "../src/ssh_command_line.h"
 #include "kestova/remote/helper_scripts.h"
 #include "kestova/remote/remote_event_rules.h"
@@ -49,8 +53,9 @@ class LinuxHelperTest : public ::testing::Test {
     out << std::string(size, 'x');
   }
 
-  // The helper reads `request` as its first input line; HOME points at the test folder.
-  HelperRun run_helper(const std::string& request) const {
+  // Runs the shell command `helper` with `request` as its first input line; HOME points at the test folder.
+  // Answers its exit code and its standard output.
+  std::pair<int, std::string> run_command(const std::string& helper, const std::string& request) const {
     const fs::path input = dir_ / "request";
     const fs::path output = dir_ / "events";
     {
@@ -60,12 +65,40 @@ class LinuxHelperTest : public ::testing::Test {
     // The remote side hands the command to a shell; so does this test. PATH is narrowed so that the
     // system's python3 answers, as on a plain remote host.
     const std::string command = "cd '" + dir_.string() + "' && env HOME='" + dir_.string() +
-                                "' PATH=/usr/bin:/bin " + remote_command("linux") + " < '" +
-                                input.string() + "' > '" + output.string() + "' 2>/dev/null";
+                                "' PATH=/usr/bin:/bin " + helper + " < '" + input.string() + "' > '" +
+                                output.string() + "' 2>/dev/null";
     const int status = std::system(command.c_str());
-    HelperRun run;
-    run.exit_code = (status >> 8) & 0xFF;  // a normal exit's code, as the shell reports it
     std::ifstream in(output, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return {(status >> 8) & 0xFF, std::move(bytes)};  // a normal exit's code, as the shell reports it
+  }
+
+  // The embedded helper gives the same exit code and the same bytes as the reference copy of the helper
+  // before its speed-up. Both run with a stopped clock, so progress comes at every 250th entry only, and
+  // not wherever 250 ms happen to end.
+  std::pair<int, std::string> expect_output_as_before(const std::string& request) const {
+    const auto stopped_clock = [](std::string_view script) {
+      return "python3 -u -c \"import base64,time;time.monotonic=lambda:0.0;exec(base64.b64decode('" +
+             base64_encode(script) + "'))\"";
+    };
+    std::ifstream in(fs::path(KESTOVA_REMOTE_TEST_FIXTURES) / "linux_helper_reference.py", std::ios::binary);
+    const std::string reference((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(reference.empty());
+    const auto before = run_command(stopped_clock(reference), request);
+    auto now = run_command(stopped_clock(linux_helper_script()), request);
+    EXPECT_EQ(now.first, before.first) << request;
+    EXPECT_TRUE(now.second == before.second) << request << ": the output differs from the reference's";
+    return now;
+  }
+
+  // Runs the embedded helper in the very form the remote shell is given, after checking its output
+  // against the reference's for the same request.
+  HelperRun run_helper(const std::string& request) const {
+    expect_output_as_before(request);
+    const auto [exit_code, bytes] = run_command(remote_command("linux"), request);
+    HelperRun run;
+    run.exit_code = exit_code;
+    std::istringstream in(bytes);
     for (std::string line; std::getline(in, line);) {
       run.lines.push_back(line);
       run.events.push_back(ordered_json::parse(line));
@@ -225,6 +258,45 @@ TEST_F(LinuxHelperTest, TreeWithHardLinksLinksSpecialsAndInvalidNames) {
   EXPECT_EQ(last_progress["files"], 4);
   EXPECT_EQ(last_progress["directories"], 3);
   EXPECT_EQ(last_progress["logicalBytes"], files_logical);
+}
+
+// Names that JSON must escape and times with and without a fraction, before 1970 and far ahead.
+TEST_F(LinuxHelperTest, EscapedNamesAndTimesAreWrittenAsBefore) {
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"quote\"back\\slash", "@1700000000.5"}, {"tab\tand\x01control", "@1700000000"},
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\x81", "@-100000000.25"}, {"far-ahead", "@15000000000"},
+      {"json-\u2028-line", "@0"}};
+  for (const auto& [name, time] : files) {
+    write_file(tree() / name, name.size());
+    ASSERT_EQ(std::system(("touch -d " + time + " '" + (tree() / name).string() + "'").c_str()), 0);
+  }
+  fs::resize_file(tree() / "far-ahead", std::uintmax_t{1} << 40);  // sparse: large logical, small allocated
+
+  const HelperRun run = scan_tree();
+  EXPECT_EQ(run.exit_code, 0);
+  expect_stream_order(run);
+  auto nodes = final_nodes(run);
+  EXPECT_EQ(nodes["quote\"back\\slash"]["modified"], "2023-11-14T22:13:20.500000+00:00");
+  EXPECT_EQ(nodes["tab\tand\x01control"]["modified"], "2023-11-14T22:13:20+00:00");
+  EXPECT_EQ(nodes["caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\x81"]["modified"], "1966-10-31T14:13:19.750000+00:00");
+  EXPECT_EQ(nodes["far-ahead"]["logicalBytes"], std::uint64_t{1} << 40);
+}
+
+// The tree the helper's speed is measured on: 200,001 entries, compared with the reference byte for byte.
+TEST_F(LinuxHelperTest, LargeTreeOutputIsTheReferencesByteForByte) {
+  const std::string content(100, 'x');
+  for (int d = 0; d < 2000; ++d) {
+    const fs::path folder = tree() / ("g" + std::to_string(d % 40)) / ("d" + std::to_string(d));
+    fs::create_directories(folder);
+    for (int f = 0; f < 99 - (d < 40 ? 1 : 0); ++f) {
+      std::ofstream(folder / ("file-" + std::to_string(f) + ".dat")) << content.substr(0, f % 100);
+    }
+  }
+  const auto [exit_code, bytes] = expect_output_as_before(R"({"root":")" + tree().string() + R"("})");
+  EXPECT_EQ(exit_code, 0);
+  EXPECT_TRUE(bytes.ends_with(
+      R"({"event":"progress","entries":200001,"files":197960,"directories":2041,"logicalBytes":9698080,)"
+      R"("currentPath":"."})" "\n" R"({"event":"finished","cancelled":false})" "\n"));
 }
 
 TEST_F(LinuxHelperTest, EveryTwoHundredFiftiethEntrySendsSnapshotsThenProgress) {

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "../src/base64_text.h"
 #include "kestova/remote/helper_scripts.h"
+#include "kestova/remote/process_runner.h"
 
 namespace kestova {
 namespace {
@@ -46,14 +48,48 @@ TEST(SshCommandLineTest, ArgumentsInTheirFixedOrder) {
                                        remote_command("windows")}));
 }
 
-TEST(SshCommandLineTest, TrustedHostPathsSshWouldReadDifferentlyAreRefused) {
-  for (const char* path : {"/data/a\"b/known_hosts", "/data/${HOME}/known_hosts"}) {
+// The user known-hosts file that ssh itself reads from `option`: the line of its -G dump, or nothing when
+// ssh refuses the option.
+std::optional<std::string> path_ssh_reads(const std::string& option) {
+  PreparedCommand command = openssh_command("ssh");
+  command.arguments = {"-G", "-F", "none", "-o", option, "127.0.0.1"};
+  auto dump = run_openssh_tool(command, "", 10);
+  if (!dump) return std::nullopt;
+  const std::string key = "\nuserknownhostsfile ";
+  const std::size_t start = dump->find(key);
+  if (start == std::string::npos) return std::nullopt;
+  const std::size_t end = dump->find('\n', start + key.size());
+  return dump->substr(start + key.size(), end - start - key.size());
+}
+
+// A path is passed exactly when ssh reads it back unchanged; ssh -G is the judge. A refused path, quoted
+// the plain way, would have ssh check another file, or fail.
+TEST(SshCommandLineTest, OnlyTrustedHostPathsThatSshReadsBackUnchangedArePassed) {
+  const std::vector<std::pair<std::string, bool>> paths = {
+      {"/data/kestova/known_hosts", true},   {"/data/with space/kh", true},     {"/data/tab\there/kh", true},
+      {"/data/it's/kh", true},               {"/d/$x/{y}/kh", true},            {"/data/100%/kh", true},
+      {"/data/%%d %u/kh", true},             {"/data/a\\b/kh", true},           {"/data/a\\ b/kh", true},
+      {"/data/~/kh", true},                  {"/data/#x/kh", true},             {"/data/\xFF\xFE/kh", true},
+      {"/data/a\\\\b/kh", false},            {"/data/a\\'b/kh", false},         {"~/kh", false},
+      {"~root/kh", false},                   {"/data/a\"b/kh", false},          {"/data/a\\\"b/kh", false},
+      {"/data/${HOME}/kh", false},           {"/data/kh\\", false},             {"", false},
+  };
+  const std::string refused =
+      "The trusted-host file path contains characters that SSH would read differently (a double quote, \"${\", a "
+      "backslash before a backslash or a quote, a final backslash or a leading \"~\"), so it cannot be passed to SSH "
+      "safely.";
+  for (const auto& [path, passes] : paths) {
     auto option = user_known_hosts_option(path);
-    ASSERT_FALSE(option) << path;
-    EXPECT_EQ(option.error(),
-              "The trusted-host file path contains a double quote or \"${\", which cannot be passed to SSH safely.");
+    EXPECT_EQ(static_cast<bool>(option), passes) << path;
+    if (option) {
+      EXPECT_EQ(path_ssh_reads(*option), path) << *option;
+      continue;
+    }
+    EXPECT_EQ(option.error(), refused);
+    std::string plain = "UserKnownHostsFile=\"";
+    for (char c : path) plain += c == '%' ? std::string("%%") : std::string(1, c);
+    EXPECT_NE(path_ssh_reads(plain + "\""), path) << path;
   }
-  EXPECT_EQ(*user_known_hosts_option("/d/$x/{y}"), "UserKnownHostsFile=\"/d/$x/{y}\"");
 }
 
 // The Linux command is run for real by the helper's own tests.

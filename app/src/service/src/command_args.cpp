@@ -80,7 +80,9 @@ Result<std::uint64_t> CommandArgs::bounded(std::string_view key, std::string_vie
   if (!number.is_number_integer()) {
     return invalid(key, invalid_type_message(describe_json_value(number), expected));
   }
-  if (!number.is_number_unsigned() || number.get<std::uint64_t>() > max) {
+  // JSON's -0 arrives as a signed integer; it is 0, as the record readers read it.
+  const bool negative = !number.is_number_unsigned() && number.get<std::int64_t>() < 0;
+  if (negative || number.get<std::uint64_t>() > max) {
     return invalid(key, invalid_value_message(describe_json_value(number), expected));
   }
   return number.get<std::uint64_t>();

@@ -98,6 +98,28 @@ TEST_F(CommandsTest, PortZeroDecodesAndTheHostKeyOperationRefusesIt) {
             refused);
 }
 
+// JSON's -0 is 0 for every unsigned argument, as it is for the record readers: each call answers as with 0.
+TEST_F(CommandsTest, MinusZeroIsReadAsZero) {
+  const std::pair<const char*, std::string> calls[] = {
+      {"get_issues", R"({"scanId":"s","offset":@,"limit":1})"},
+      {"get_issues", R"({"scanId":"s","offset":0,"limit":@})"},
+      {"browse", R"({"scanId":"s","nodeId":0,"search":"","offset":@,"limit":1,"metric":"logical"})"},
+      {"browse", R"({"scanId":"s","nodeId":0,"search":"","offset":0,"limit":@,"metric":"logical"})"},
+      {"probe_host", R"({"host":"example","port":@})"},
+      {"trust_host", R"({"host":"example","port":@,"keyLine":"example ssh-ed25519 AAAA"})"},
+  };
+  for (const auto& [command, arguments] : calls) {
+    const auto with = [&arguments](const std::string& number) {
+      std::string text = arguments;
+      return text.replace(text.find('@'), 1, number);
+    };
+    const CommandAnswer minus_zero = call(command, with("-0"));
+    const CommandAnswer zero = call(command, with("0"));
+    EXPECT_EQ(minus_zero.ok, zero.ok) << with("-0");
+    EXPECT_EQ(minus_zero.json, zero.json) << with("-0");
+  }
+}
+
 TEST_F(CommandsTest, OnlyTheExactNamesAreHandled) {
   for (const char* name : {"Get_scan", "get_scan ", "get_scans", "GET_SCAN", "", "default_root "}) {
     bool replied = false;

@@ -44,7 +44,10 @@ bool has_json_extension(std::string_view name) {
 }  // namespace
 
 Result<ExportDestination> check_export_destination(std::string_view destination) {
-  if (destination.empty() || destination.front() != '/') return make_error(std::string(kChooseFullPath));
+  // The system's calls would end the path at a NUL and write the report to the shorter path.
+  if (destination.empty() || destination.front() != '/' || destination.find('\0') != std::string_view::npos) {
+    return make_error(std::string(kChooseFullPath));
+  }
   const auto parts = components(destination);
   if (parts.empty() || parts.back() == ".." || !has_json_extension(parts.back())) {
     return make_error(std::string(kChooseJsonName));

@@ -1,5 +1,5 @@
-// The checks on a report destination, by POSIX path rules: absolute, a file name whose extension is
-// "json" in any ASCII case, and the folder the temporary file goes to.
+// The checks on a report destination, by POSIX path rules: absolute and without a NUL, a file name whose
+// extension is "json" in any ASCII case, and the folder the temporary file goes to.
 #pragma once
 
 #include <string>

@@ -122,6 +122,7 @@ TEST_F(ScanExport, PathAndScanChecksComeFirstAndLeaveNoTrace) {
       {path("report"), "Choose a filename ending in .json."},
       {path("report.json.txt"), "Choose a filename ending in .json."},
       {"/", "Choose a filename ending in .json."},
+      {path("victim") + std::string("\0/report.json", 13), "Choose a full destination path."},
   };
   for (const auto& c : cases) {
     // A database that cannot be opened shows that the path is refused before any open.
@@ -129,6 +130,9 @@ TEST_F(ScanExport, PathAndScanChecksComeFirstAndLeaveNoTrace) {
     ASSERT_FALSE(refused) << c.destination;
     EXPECT_EQ(refused.error(), c.error) << c.destination;
   }
+  // A NUL would cut the path short at the system's calls: nothing is written to the shorter path either.
+  EXPECT_FALSE(export_to(path("victim") + std::string("\0/report.json", 13)));
+  EXPECT_FALSE(std::filesystem::exists(path("victim")));
   auto unknown = write_scan_export(db_path_, "nope", path("r.json"));
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error(), "This scan could not be found.");

@@ -62,6 +62,10 @@ class DirectoryListing {
   // Metadata of the entry `name` in this directory (a link is not followed).
   OsResult<EntryMetadata> entry_metadata(const std::string& name) const;
 
+  // Metadata of the open directory itself. Opening an automount point mounts its file system, so this is
+  // where the device of what is listed comes from, not a read made before the opening.
+  OsResult<EntryMetadata> metadata() const;
+
   // Opens the child directory `name` of this directory; a link is refused, not followed.
   OsResult<DirectoryListing> open_child(const std::string& name) const;
 

@@ -41,6 +41,9 @@ class PipeEnd {
   // Writes all of `bytes`. Fails with the system's text, e.g. when the reader has gone (SIGPIPE is ignored
   // by prepare_process, so that case is an error here, not the end of the program).
   Status write_all(std::string_view bytes);
+  // Asks for room for `bytes` in this pipe, at most the system's limit for unprivileged pipes. Answers the
+  // capacity in effect: the default one when the pipe cannot be enlarged.
+  Result<std::size_t> enlarge_capacity(std::size_t bytes);
   void close();
 
  private:

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,6 +27,9 @@ namespace kestova {
 // Longest time without an accepted line; strictly more ends the scan.
 inline constexpr std::chrono::milliseconds kRemoteStallLimit{90000};
 inline constexpr std::size_t kEventLineChannelCapacity = 64;
+// Room asked for in the pipe of ssh's standard output, so that ssh can keep reading from the network while
+// the session commits a batch; the system's limit and its default pipe also serve.
+inline constexpr std::size_t kSshOutputPipeBytes = std::size_t{1} << 20;
 
 // The "ssh" road of the scan job: `request` supplies root, host, port (22 when absent), username, keyPath
 // (an empty text counts as absent) and platform ("linux" when absent). No process is started when a check
