@@ -113,6 +113,15 @@ suite.test('a share scan of a second folder from the home page card', async () =
     const start = await page.button('Start scanning', NEW_SCAN);
     assert(!(await start.isEnabled()), 'no start without a path');
 
+    // The backend's own refusal arrives in the dialog's notice; the dialog stays open with the field kept.
+    await page.type_into('Share path', 'team/plan');
+    await start.click();
+    const refusal = await page.find(`${NEW_SCAN}//*[@role='alert']`);
+    assert((await refusal.getText()).length > 0, 'the refusal is shown');
+    assert_equal(await page.value_of('Share path'), 'team/plan', 'the field keeps its text');
+    assert_equal(store.scans().length, 0, 'no scan is stored');
+    await page.screenshot('new-scan-share-refused');
+
     await page.type_into('Share path', `  ${trees.share}  `);
     await start.click();
     await page.gone(NEW_SCAN);
