@@ -8,6 +8,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { Key } from 'selenium-webdriver';
 import { Suite, answer_chooser, assert, assert_equal, make_profile, remove_profile, start_program } from './harness.mjs';
+import { choose_file } from './scans/choose_file.mjs';
 import { page_of } from './scans/page.mjs';
 import { start_private_sshd } from './scans/sshd.mjs';
 import { store_reader } from './scans/store.mjs';
@@ -146,7 +147,9 @@ suite.test('an SSH scan of 127.0.0.1: verify, compare the fingerprint, trust, sc
       await page.type_into('Host', sshd.host);
       await page.type_into('Port', String(sshd.port));
       await page.type_into('Username', sshd.user);
-      await page.type_into('Private key', sshd.key);
+      await (await page.button('Browse', NEW_SCAN)).click();
+      await choose_file('Select SSH private key', sshd.key);
+      await page.wait_until(async () => (await page.value_of('Private key')) === sshd.key, 'the key fills the field');
       await page.type_into('Remote starting folder', trees.remote);
       const start = await page.button('Start scanning', NEW_SCAN);
       assert(!(await start.isEnabled()), 'no start before the host is trusted');
