@@ -183,6 +183,33 @@ suite.test('a value in local storage is there after a restart', async () => {
   }
 });
 
+suite.test('the window opens at 1280 × 850 in the middle of the screen and keeps its 820 × 600 minimum', async () => {
+  const profile = make_profile();
+  const window_manager = spawn('openbox', [], { stdio: 'ignore' });  // only a window manager enforces the minimum
+  await new Promise((r) => setTimeout(r, 500));
+  const program = await start_program({ binary, profile });
+  try {
+    const id = execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Kestova$'], { encoding: 'utf8' }).trim();
+    const geometry = () => {
+      const text = execFileSync('xdotool', ['getwindowgeometry', '--shell', id], { encoding: 'utf8' });
+      return Object.fromEntries(text.trim().split('\n').map((line) => line.split('=')).map(([k, v]) => [k, Number(v)]));
+    };
+    const opened = geometry();
+    assert_equal([opened.WIDTH, opened.HEIGHT], [1280, 850], 'inner size at start');
+    const centre_x = opened.X + opened.WIDTH / 2;
+    const centre_y = opened.Y + opened.HEIGHT / 2;
+    assert(Math.abs(centre_x - 960) <= 40 && Math.abs(centre_y - 540) <= 40, `centred: ${JSON.stringify(opened)}`);
+    execFileSync('xdotool', ['windowsize', '--sync', id, '500', '400']);
+    await new Promise((r) => setTimeout(r, 500));
+    const shrunk = geometry();
+    assert(shrunk.WIDTH >= 820 && shrunk.HEIGHT >= 600, `minimum kept: ${JSON.stringify(shrunk)}`);
+  } finally {
+    await program.stop();
+    window_manager.kill('SIGKILL');
+    remove_profile(profile);
+  }
+});
+
 suite.test('closing the window cancels the running scan and ends the process at once', async () => {
   const profile = make_profile();
   // A window manager turns wmctrl's request into the close request that a person's click makes.
