@@ -19,7 +19,7 @@ function HomeScanRow({ scan, onOpen }: { scan: ScanInfo; onOpen: () => void }) {
       </span>
       <span className={`status-pill ${scan.status}`}>
         {scan.status === "scanning" && <LoaderCircle className="spin" size={11} aria-hidden="true" />}
-        {scan.status}
+        <span className="status-word">{scan.status}</span>
       </span>
       <span className="home-scan-size tabular">{format_size(scan.logicalBytes)}</span>
       <ChevronRight size={16} aria-hidden="true" />

@@ -1,6 +1,6 @@
 import History from "lucide-react/icons/history";
 import House from "lucide-react/icons/house";
-import Info from "lucide-react/icons/info";
+import CircleHelp from "lucide-react/icons/circle-help";
 import Plus from "lucide-react/icons/plus";
 import ShieldCheck from "lucide-react/icons/shield-check";
 import { APP_VERSION } from "../shared/app_version";
@@ -69,7 +69,7 @@ export function Sidebar(props: SidebarProps) {
         <div className="sidebar-settings">
           <ThemeSwitch theme={props.theme} onTheme={props.onTheme} />
           <button type="button" className="icon-button" aria-label="About Kestova" title="About Kestova" onClick={props.onAbout}>
-            <Info size={16} aria-hidden="true" />
+            <CircleHelp size={16} aria-hidden="true" />
           </button>
         </div>
         <p className="version-label">Kestova {APP_VERSION}</p>

@@ -1,0 +1,228 @@
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { BrowseResult, NodeInfo, ScanInfo } from "../shared/records";
+
+const backend = await vi.hoisted(async () => {
+  const { install_fake_bridge } = await import("../test/fake_bridge");
+  const state = { handle: (_name: string, _args: Record<string, unknown>): unknown => undefined };
+  const bridge = install_fake_bridge((name, args) => state.handle(name, args as Record<string, unknown>));
+  return { state, bridge };
+});
+
+import { AppShell } from "../app/AppShell";
+import { make_browse, make_node, make_scan } from "../app/test_records";
+
+type Args = Record<string, unknown>;
+
+function calls(name: string): Args[] {
+  return backend.bridge.calls.filter((call) => call.name === name).map((call) => call.args as Args);
+}
+
+async function tick(ms = 0) {
+  await act(async () => {
+    await vi.advanceTimersByTimeAsync(ms);
+  });
+}
+
+// A backend that answers at once: the scan, and the children that `browse` gives for each request.
+function serve(scan: ScanInfo, browse: (args: Args) => BrowseResult) {
+  backend.state.handle = (name, args) => {
+    if (name === "list_scans") return [scan];
+    if (name === "default_root") return "/home/ada";
+    if (name === "get_scan") return scan;
+    if (name === "browse") return browse(args);
+    return null;
+  };
+}
+
+async function open_scan(scan: ScanInfo) {
+  render(<AppShell />);
+  await tick();
+  fireEvent.click(screen.getByTitle(scan.source.root));
+  await tick();
+}
+
+const folders = (count: number, size = "1000"): NodeInfo[] =>
+  Array.from({ length: count }, (_, i) =>
+    make_node({ id: i + 1, name: `folder-${i}`, path: `folder-${i}`, kind: "directory", logicalBytes: size, files: 3 }),
+  );
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  backend.bridge.calls.length = 0;
+});
+
+afterEach(() => {
+  cleanup();
+  vi.useRealTimers();
+});
+
+describe("the open-scan poll", () => {
+  it("polls at once, skips while a cycle waits, and stops on the first final status", async () => {
+    const running = make_scan({ status: "scanning" });
+    const answers: ((value: unknown) => void)[] = [];
+    serve(running, () => make_browse(folders(2)));
+    const serveRunning = backend.state.handle;
+    await open_scan(running);
+    expect([calls("get_scan").length, calls("browse").length]).toEqual([1, 1]);
+    expect(calls("browse")[0]).toEqual({ scanId: "scan-1", nodeId: 0, search: "", offset: 0, limit: 200, metric: "logical" });
+
+    backend.state.handle = (name, args) =>
+      name === "get_scan" ? new Promise((resolve) => answers.push(resolve)) : serveRunning(name, args);
+    await tick(850);
+    expect(calls("get_scan").length).toBe(2);
+    await tick(850 * 3);
+    expect(calls("get_scan").length).toBe(2);
+
+    answers[0](make_scan({ status: "completed" }));
+    await tick();
+    expect(screen.getByText("Scan complete")).toBeTruthy();
+    await tick(850 * 5);
+    expect(calls("get_scan").length).toBe(2);
+  });
+
+  it("keeps polling after a failure and shows the backend's text", async () => {
+    const running = make_scan({ status: "scanning" });
+    serve(running, () => {
+      throw "Folder not found in this scan.";
+    });
+    await open_scan(running);
+    expect(screen.getByRole("alert").textContent).toBe("Folder not found in this scan.");
+    await tick(850);
+    expect(calls("browse").length).toBe(2);
+  });
+
+  it("drops the answers of a superseded poll", async () => {
+    const scan = make_scan();
+    const slow: ((value: unknown) => void)[] = [];
+    serve(scan, (args) =>
+      args.metric === "logical"
+        ? (new Promise((resolve) => slow.push(resolve)) as unknown as BrowseResult)
+        : make_browse([make_node({ id: 7, name: "fresh.bin", logicalBytes: "10", allocatedBytes: "10" })]),
+    );
+    await open_scan(scan);
+    fireEvent.change(screen.getByRole("combobox", { name: "Size metric" }), { target: { value: "allocated" } });
+    await tick();
+    slow[0](make_browse([make_node({ id: 8, name: "stale.bin" })]));
+    await tick();
+    expect(screen.getAllByText("fresh.bin").length).toBeGreaterThan(0);
+    expect(screen.queryByText("stale.bin")).toBeNull();
+  });
+});
+
+describe("search and paging", () => {
+  const scan = make_scan();
+  // Short pages keep the test quick; the bar works from the offset, the rows shown and the total.
+  const page = () => make_browse(folders(3), { totalChildren: 203 });
+
+  it("pages by 200 and keeps the page when the metric changes", async () => {
+    serve(scan, page);
+    await open_scan(scan);
+    expect(screen.getByText("Items 1–3 of 203")).toBeTruthy();
+    expect(screen.getByText("Map: items 1–3 of 203")).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Previous" })).toHaveProperty("disabled", true);
+
+    fireEvent.click(screen.getByRole("button", { name: "Next 200" }));
+    await tick();
+    expect(screen.getByText("Items 201–203 of 203")).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Next 200" })).toHaveProperty("disabled", true);
+
+    fireEvent.change(screen.getByRole("combobox", { name: "Size metric" }), { target: { value: "allocated" } });
+    await tick();
+    expect(calls("browse").at(-1)).toMatchObject({ offset: 200, metric: "allocated", nodeId: 0 });
+  });
+
+  it("resets the page at once and sends the search, untrimmed, 180 ms after typing stops", async () => {
+    serve(scan, page);
+    await open_scan(scan);
+    fireEvent.click(screen.getByRole("button", { name: "Next 200" }));
+    await tick();
+
+    const box = screen.getByRole("searchbox", { name: "Search names across this scan" });
+    fireEvent.change(box, { target: { value: "pho" } });
+    await tick();
+    expect(calls("browse").at(-1)).toMatchObject({ offset: 0, search: "" });
+    fireEvent.change(box, { target: { value: "pho " } });
+    await tick(179);
+    expect(calls("browse").some((args) => args.search !== "")).toBe(false);
+    await tick(1);
+    expect(calls("browse").at(-1)).toMatchObject({ offset: 0, search: "pho " });
+    expect(screen.getByText("Search results")).toBeTruthy();
+    expect(screen.getByText("Of this scan")).toBeTruthy();
+
+    fireEvent.click(screen.getByRole("button", { name: "Clear search" }));
+    await tick(180);
+    expect(calls("browse").at(-1)).toMatchObject({ search: "" });
+    expect(screen.getByText("Inside this folder")).toBeTruthy();
+  });
+});
+
+describe("empty states", () => {
+  it.each([
+    ["a finished empty folder", make_scan(), "", "No items in this folder"],
+    ["a running scan", make_scan({ status: "scanning" }), "", "Discovering files and folders…"],
+    ["a search without matches", make_scan(), "zz", "No items match your search"],
+  ])("%s", async (_case, scan, search, text) => {
+    serve(scan, () => make_browse([]));
+    await open_scan(scan);
+    if (search !== "") {
+      fireEvent.change(screen.getByRole("searchbox"), { target: { value: search } });
+      await tick(180);
+    }
+    expect(screen.getByText(text)).toBeTruthy();
+  });
+
+  it("reads the folder while the first cycle waits", async () => {
+    const scan = make_scan();
+    serve(scan, () => new Promise(() => {}) as unknown as BrowseResult);
+    await open_scan(scan);
+    expect(screen.getByText("Reading this folder…")).toBeTruthy();
+  });
+
+  it("maps nothing when no allocated size is known, and says how much is", async () => {
+    const scan = make_scan({ allocatedBytes: null });
+    const children = [
+      make_node({ id: 1, name: "a.bin", allocatedBytes: null }),
+      make_node({ id: 2, name: "b.bin", allocatedBytes: null }),
+    ];
+    serve(scan, () => {
+      const result = make_browse(children);
+      result.node.allocatedBytes = null;
+      return result;
+    });
+    await open_scan(scan);
+    fireEvent.change(screen.getByRole("combobox", { name: "Size metric" }), { target: { value: "allocated" } });
+    await tick();
+    const map = screen.getByRole("group", { name: "Storage treemap" });
+    expect(within(map).queryAllByRole("button")).toHaveLength(0);
+    expect(within(map).getByText("Allocated size is unavailable or zero for these items.")).toBeTruthy();
+    expect(screen.getByText("0 B known · 2 items unavailable")).toBeTruthy();
+    expect(screen.getAllByText("—").length).toBeGreaterThanOrEqual(2);
+  });
+});
+
+describe("moving through the scan", () => {
+  it("opens a folder from its tile, then a file selects it, and the breadcrumb leads back", async () => {
+    const scan = make_scan();
+    const music = make_node({ id: 5, name: "Music", path: "Music", kind: "directory", logicalBytes: "3000", files: 4 });
+    const song = make_node({ id: 9, parentId: 5, name: "song.flac", path: "Music/song.flac", logicalBytes: "3000" });
+    serve(scan, (args) =>
+      args.nodeId === 5 ? make_browse([song], { node: music, ancestors: [make_browse([]).node] }) : make_browse([music]),
+    );
+    await open_scan(scan);
+    fireEvent.click(screen.getByRole("button", { name: "Open folder Music, 2.9 KB" }));
+    await tick();
+    expect(calls("browse").at(-1)).toMatchObject({ nodeId: 5 });
+    const trail = screen.getByRole("navigation", { name: "Folder breadcrumbs" });
+    expect(within(trail).getByText("Music")).toBeTruthy();
+
+    fireEvent.click(screen.getByRole("button", { name: "Select file song.flac, 2.9 KB" }));
+    expect(screen.getByText("Music/song.flac", { selector: "span[title]" })).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Close file details" }));
+    expect(screen.queryByRole("button", { name: "Copy path" })).toBeNull();
+
+    fireEvent.click(within(trail).getByRole("button", { name: "Scan root" }));
+    await tick();
+    expect(calls("browse").at(-1)).toMatchObject({ nodeId: 0 });
+  });
+});
