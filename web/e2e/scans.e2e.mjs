@@ -7,7 +7,9 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { Key } from 'selenium-webdriver';
-import { Suite, answer_chooser, assert, assert_equal, make_profile, remove_profile, start_program } from './harness.mjs';
+import {
+  Suite, answer_chooser, assert, assert_equal, make_profile, remove_profile, start_program,
+} from './harness.mjs';
 import { choose_file } from './scans/choose_file.mjs';
 import { page_of } from './scans/page.mjs';
 import { start_private_sshd } from './scans/sshd.mjs';
@@ -109,7 +111,8 @@ suite.test('a share scan of a second folder from the home page card', async () =
     await page.find(NEW_SCAN);
     assert((await (await page.tab('Network share')).getAttribute('aria-selected')) === 'true', 'opens on the share');
     assert_equal(await page.value_of('Share path'), '', 'the share path starts empty');
-    assert_equal(await (await page.field('Share path')).getAttribute('placeholder'), '/mnt/share/folder', 'placeholder');
+    const placeholder = await (await page.field('Share path')).getAttribute('placeholder');
+    assert_equal(placeholder, '/mnt/share/folder', 'placeholder');
     await page.text('Uses your existing permissions and mounted shares.', NEW_SCAN);
     const start = await page.button('Start scanning', NEW_SCAN);
     assert(!(await start.isEnabled()), 'no start without a path');
@@ -127,7 +130,8 @@ suite.test('a share scan of a second folder from the home page card', async () =
     await start.click();
     await page.gone(NEW_SCAN);
     const scan = await wait_for_finished_scan(page, store);
-    assert_equal([scan.source.kind, scan.source.root, scan.source.host], ['share', trees.share, null], 'stored request');
+    const { kind, root, host } = scan.source;
+    assert_equal([kind, root, host], ['share', trees.share, null], 'stored request');
     assert_equal([scan.files, scan.directories], [3, 1], 'stored counts');
     await check_explorer_against_store(page, store, scan);
   });
@@ -181,7 +185,8 @@ suite.test('an SSH scan of 127.0.0.1: verify, compare the fingerprint, trust, sc
       await check_explorer_against_store(page, store, scan);
 
       const docs = store.children(scan.id).find((child) => child.name === 'docs');
-      await (await page.find("//*[@aria-label='Storage treemap']//*[starts-with(@aria-label, 'Open folder docs,')]")).click();
+      const docs_tile = "//*[@aria-label='Storage treemap']//*[starts-with(@aria-label, 'Open folder docs,')]";
+      await (await page.find(docs_tile)).click();
       await check_explorer_against_store(page, store, scan, docs.id);
       assert_equal(await shown_list_names(page), ['big.log', 'small.log'], 'the docs folder');
     });
@@ -193,7 +198,10 @@ suite.test('an SSH scan of 127.0.0.1: verify, compare the fingerprint, trust, sc
 async function shown_issues(page) {
   return page.driver.executeScript(`
     return [...document.querySelectorAll('[role=dialog] li')].map((item) => ({
-      path: item.children[1].textContent, kind: item.children[0].textContent, message: item.children[2].textContent }))`);
+      path: item.children[1].textContent,
+      kind: item.children[0].textContent,
+      message: item.children[2].textContent,
+    }))`);
 }
 
 suite.test('the issues dialog of names that are not valid UTF-8, page by page, as stored', async () => {

@@ -10,7 +10,8 @@ function checked_id(scanId) {
 
 export function store_reader(data_dir) {
   const infos = (query) => {
-    const output = execFileSync('sqlite3', ['-readonly', '-bail', '-cmd', '.timeout 10000', join(data_dir, 'scans.db'), query],
+    const database = join(data_dir, 'scans.db');
+    const output = execFileSync('sqlite3', ['-readonly', '-bail', '-cmd', '.timeout 10000', database, query],
       { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
     return output.split('\n').filter((line) => line !== '').map((line) => JSON.parse(line));
   };

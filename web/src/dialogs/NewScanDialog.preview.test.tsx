@@ -9,7 +9,8 @@ describe("NewScanDialog in the browser preview", () => {
   it("tells the user and keeps the pickers, the verification and the start disabled", () => {
     render(<NewScanDialog initialKind="local" initialRoot="/home/ada" onClose={() => {}} onStarted={() => {}} />);
     const app = process.env.KESTOVA_PLATFORM === "windows" ? "Windows" : "desktop";
-    const notice = `Folder access is available in the installed ${app} app. This browser view is a preview of the interface.`;
+    const notice =
+      `Folder access is available in the installed ${app} app. This browser view is a preview of the interface.`;
     expect(screen.getByText(notice)).toBeTruthy();
     const button = (name: string) => screen.getByRole("button", { name }) as HTMLButtonElement;
     expect(button("Browse").disabled).toBe(true);
