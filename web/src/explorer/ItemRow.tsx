@@ -1,3 +1,4 @@
+import { memo } from "react";
 import ChevronRight from "lucide-react/icons/chevron-right";
 import File from "lucide-react/icons/file";
 import Folder from "lucide-react/icons/folder";
@@ -27,7 +28,8 @@ function CompletenessDot({ running }: { running: boolean }) {
   );
 }
 
-export function ItemRow(props: ItemRowProps) {
+// Memoised: hovering re-renders the explorer, and only the rows or tiles whose highlight changes need drawing.
+export const ItemRow = memo(function ItemRow(props: ItemRowProps) {
   const { node, metric, inSearch, running } = props;
   const folder = node.kind === "directory";
   const bytes = metric_bytes(node, metric);
@@ -75,4 +77,4 @@ export function ItemRow(props: ItemRowProps) {
       </td>
     </tr>
   );
-}
+});

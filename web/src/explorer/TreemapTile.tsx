@@ -1,3 +1,4 @@
+import { memo } from "react";
 import ArrowUpRight from "lucide-react/icons/arrow-up-right";
 import File from "lucide-react/icons/file";
 import Folder from "lucide-react/icons/folder";
@@ -37,7 +38,8 @@ export interface TreemapTileProps {
   onOpen: (node: NodeInfo) => void;
 }
 
-export function TreemapTile({ tile, metric, hovered, running, onHover, onOpen }: TreemapTileProps) {
+// Memoised: hovering re-renders the explorer, and only the rows or tiles whose highlight changes need drawing.
+export const TreemapTile = memo(function TreemapTile({ tile, metric, hovered, running, onHover, onOpen }: TreemapTileProps) {
   const node = tile.data;
   const folder = node.kind === "directory";
   const small = tile.width < SMALL_WIDTH || tile.height < SMALL_HEIGHT;
@@ -73,4 +75,4 @@ export function TreemapTile({ tile, metric, hovered, running, onHover, onOpen }:
       {!small && tile.height > DETAIL_MIN_HEIGHT && <span className="tile-detail">{detail_text(node, running)}</span>}
     </button>
   );
-}
+});

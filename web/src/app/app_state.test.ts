@@ -1,0 +1,104 @@
+import { describe, expect, it } from "vitest";
+import { app_reducer, initial_app_state, type AppState } from "./app_state";
+import { make_browse, make_node, make_scan } from "./test_records";
+
+const music = make_node({ id: 5, name: "Music", path: "Music", kind: "directory" });
+const song = make_node({ id: 9, parentId: 5, name: "song.flac", path: "Music/song.flac" });
+
+// An explorer deep in a scan: page 2 of a search inside Music, a file selected, the allocated metric, the tree view.
+function busy_state(overrides: Partial<AppState> = {}): AppState {
+  return {
+    ...initial_app_state(true),
+    scanList: [make_scan()],
+    openScanId: "scan-1",
+    openRecord: make_scan(),
+    browseResult: make_browse([song]),
+    folderId: 5,
+    metric: "allocated",
+    searchText: "song",
+    appliedSearch: "song",
+    pageOffset: 200,
+    reloadCounter: 3,
+    hoveredId: 9,
+    selectedFile: song,
+    viewMode: "tree",
+    errorText: "database is locked",
+    ...overrides,
+  };
+}
+
+describe("app_reducer", () => {
+  it("open_scan starts afresh in the new scan but keeps the metric and the view", () => {
+    const other = make_scan({ id: "scan-2", rootName: "Music" });
+    const next = app_reducer(busy_state(), { type: "open_scan", scan: other });
+    expect(next).toMatchObject({ openScanId: "scan-2", openRecord: other, reloadCounter: 4 });
+    expect(next).toMatchObject({ folderId: 0, pageOffset: 0, searchText: "", browseResult: null, selectedFile: null });
+    expect(next).toMatchObject({ errorText: "", metric: "allocated", viewMode: "tree" });
+  });
+
+  it("go_home closes the scan and clears the search and the error", () => {
+    const next = app_reducer(busy_state(), { type: "go_home" });
+    expect(next).toMatchObject({ openScanId: null, openRecord: null, browseResult: null, searchText: "", errorText: "" });
+  });
+
+  it("a started scan goes first in the list, opens, and closes the dialog", () => {
+    const started = make_scan({ id: "new", status: "scanning" });
+    const next = app_reducer(busy_state({ newScanKind: "ssh" }), { type: "scan_started", scan: started });
+    expect(next.scanList.map((scan) => scan.id)).toEqual(["new", "scan-1"]);
+    expect(next).toMatchObject({ openScanId: "new", newScanKind: null, folderId: 0 });
+  });
+
+  it.each([
+    [
+      "a file only selects it",
+      busy_state({ selectedFile: null, hoveredId: null }),
+      song,
+      { selectedFile: song, hoveredId: 9, folderId: 5, searchText: "song", viewMode: "tree" },
+    ],
+    [
+      "another folder from search results in the tree view switches to the list and goes in",
+      busy_state({ folderId: 0 }),
+      music,
+      { viewMode: "list", folderId: 5, browseResult: null, searchText: "", selectedFile: null, hoveredId: null, pageOffset: 0 },
+    ],
+    [
+      "the current folder among the results only clears the search and the page",
+      busy_state(),
+      music,
+      { viewMode: "list", folderId: 5, searchText: "", pageOffset: 0, selectedFile: song, hoveredId: 9 },
+    ],
+    [
+      "a folder in the tree view with a search of blanks keeps the tree",
+      busy_state({ folderId: 0, searchText: "  ", appliedSearch: " " }),
+      music,
+      { viewMode: "tree", folderId: 5 },
+    ],
+  ])("open_item: %s", (_case, state, node, expected) => {
+    expect(app_reducer(state, { type: "open_item", node })).toMatchObject(expected);
+  });
+
+  it("go_to_scan_root reloads the root and keeps the view", () => {
+    const next = app_reducer(busy_state(), { type: "go_to_scan_root" });
+    expect(next).toMatchObject({
+      reloadCounter: 4,
+      folderId: 0,
+      browseResult: null,
+      searchText: "",
+      selectedFile: null,
+      pageOffset: 0,
+      viewMode: "tree",
+      appliedSearch: "song",
+    });
+  });
+
+  it("a poll answer replaces the open scan's entry and keeps the list newest first", () => {
+    const older = make_scan({ id: "old", startedAt: "2024-01-01T00:00:00+00:00" });
+    const newer = make_scan({ id: "newer", startedAt: "2024-06-01T00:00:00+00:00" });
+    const record = make_scan({ id: "scan-1", startedAt: "2024-03-05T10:00:00+00:00", status: "completed" });
+    const state = busy_state({ scanList: [older, make_scan({ status: "scanning" }), newer] });
+    const next = app_reducer(state, { type: "poll_succeeded", record, result: make_browse([]) });
+    expect(next.scanList.map((scan) => scan.id)).toEqual(["newer", "scan-1", "old"]);
+    expect(next.scanList[1]).toBe(record);
+    expect(next.openRecord).toBe(record);
+  });
+});
