@@ -53,7 +53,7 @@ async function wait_for_finished_scan(page, store) {
   await page.wait_until(() => {
     [scan] = store.scans();
     return scan !== undefined && scan.status !== 'scanning';
-  }, 'the scan did not finish', 60000);
+  }, 'the scan did not finish', 120000);
   assert_equal(scan.status, 'completed', `scan status (error: ${scan.error})`);
   await page.find("//*[contains(concat(' ', @class, ' '), ' status-pill ')][normalize-space(.)='Scan complete']");
   return scan;

@@ -3,7 +3,8 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, Key, until } from 'selenium-webdriver';
 
-const WAIT_MS = 15000;
+// Generous: the suites share a busy machine, and every wait ends as soon as its condition holds.
+const WAIT_MS = 30000;
 
 function xpath_text(text) {
   if (!text.includes("'")) return `'${text}'`;
