@@ -34,7 +34,9 @@ function deferred<T>() {
   return { promise, resolve };
 }
 
-const shown_paths = () => screen.queryAllByRole("listitem").map((item) => item.querySelector("strong")?.textContent);
+// Read straight from the list: role queries over hundreds of items are slow in jsdom.
+const shown_items = () => Array.from(screen.getByRole("list", { name: "Reported issues" }).querySelectorAll("li"));
+const shown_paths = () => shown_items().map((item) => item.querySelector("strong")?.textContent);
 const more_button = () => screen.queryByRole("button", { name: "Show more issues" });
 const requests = () => backend.bridge.calls.map((call) => call.args);
 
@@ -153,7 +155,7 @@ describe("IssuesDialog texts", () => {
     backend.answer = () => [{ path: "a/b", kind: "remote_helper_error", message: "helper said no" }];
     render(<IssuesDialog scan={scan_with(1)} onClose={() => {}} />);
     await settle();
-    const [item] = screen.getAllByRole("listitem");
+    const [item] = shown_items();
     expect(item.querySelector(".issue-kind")?.textContent).toBe("remote helper error");
     expect(item.querySelector("strong")?.textContent).toBe("a/b");
     expect(item.textContent).toContain("helper said no");

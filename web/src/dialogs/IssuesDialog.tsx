@@ -36,7 +36,7 @@ export function IssuesDialog({ scan, onClose }: IssuesDialogProps) {
         {issue_count_text(scan.issueCount)}
       </p>
       {error !== "" && (
-        <p className="dialog-notice error-notice" role="alert">
+        <p className="notice error-notice dialog-notice" role="alert">
           {error}
         </p>
       )}

@@ -8,11 +8,10 @@ afterEach(cleanup);
 describe("NewScanDialog in the browser preview", () => {
   it("tells the user and keeps the pickers, the verification and the start disabled", () => {
     render(<NewScanDialog initialKind="local" initialRoot="/home/ada" onClose={() => {}} onStarted={() => {}} />);
-    expect(
-      screen.getByText(
-        "Folder access is available in the installed desktop app. This browser view is a preview of the interface.",
-      ),
-    ).toBeTruthy();
+    const app = process.env.KESTOVA_PLATFORM === "windows" ? "Windows" : "desktop";
+    const notice =
+      `Folder access is available in the installed ${app} app. This browser view is a preview of the interface.`;
+    expect(screen.getByText(notice)).toBeTruthy();
     const button = (name: string) => screen.getByRole("button", { name }) as HTMLButtonElement;
     expect(button("Browse").disabled).toBe(true);
     expect(button("Start scanning").disabled).toBe(true);

@@ -89,11 +89,15 @@ describe("NewScanDialog fields", () => {
     expect(button("Start scanning").disabled).toBe(false);
   });
 
-  it("shows the Linux share wording", () => {
+  it("shows the share wording of the platform the page is built for", () => {
+    const windows = process.env.KESTOVA_PLATFORM === "windows";
     open_dialog({ initialKind: "share" });
     expect(field("Share path").value).toBe("");
-    expect(field("Share path").placeholder).toBe("/mnt/share/folder");
-    expect(screen.getByText("Uses your existing permissions and mounted shares.")).toBeTruthy();
+    expect(field("Share path").placeholder).toBe(windows ? "\\\\server\\share\\folder" : "/mnt/share/folder");
+    const help = windows
+      ? "Uses your existing Windows permissions and connected shares."
+      : "Uses your existing permissions and mounted shares.";
+    expect(screen.getByText(help)).toBeTruthy();
   });
 
   it("starts every opening with fresh fields", () => {

@@ -41,9 +41,9 @@ export function NewScanDialog({ initialKind, initialRoot, onClose, onStarted }: 
           <HostVerification probe={scan.probe} busy={busy} canVerify={scan.canVerify} onVerify={scan.verify_host}
             onTrust={scan.trust_verified_host} />
         )}
-        {!in_desktop_shell && <p className="dialog-notice">{PLATFORM_TEXTS.browserPreviewNotice}</p>}
+        {!in_desktop_shell && <p className="notice dialog-notice">{PLATFORM_TEXTS.browserPreviewNotice}</p>}
         {scan.error !== "" && (
-          <p className="dialog-notice error-notice" role="alert">
+          <p className="notice error-notice dialog-notice" role="alert">
             {scan.error}
           </p>
         )}

@@ -1,3 +1,4 @@
+import ChevronDown from "lucide-react/icons/chevron-down";
 import { in_desktop_shell } from "../client/in_desktop_shell";
 import type { RemotePlatform } from "../shared/records";
 import { BrowseButton } from "./BrowseButton";
@@ -40,11 +41,14 @@ export function SshFields({ form, disabled, onChange, onPlatformChange, onPick }
       </FormField>
       <FormField label="Remote system">
         {(id) => (
-          <select id={id} className="text-field" value={form.platform} disabled={disabled}
-            onChange={(event) => onPlatformChange(event.target.value as RemotePlatform)}>
-            <option value="linux">Linux</option>
-            <option value="windows">Windows</option>
-          </select>
+          <div className="select-field">
+            <select id={id} className="text-field" value={form.platform} disabled={disabled}
+              onChange={(event) => onPlatformChange(event.target.value as RemotePlatform)}>
+              <option value="linux">Linux</option>
+              <option value="windows">Windows</option>
+            </select>
+            <ChevronDown size={14} aria-hidden="true" />
+          </div>
         )}
       </FormField>
       <FormField label="Private key " note="optional · uses SSH agent if empty">

@@ -2,7 +2,9 @@ import { describe, expect, it } from "vitest";
 import type { HostProbe } from "../shared/records";
 import { build_scan_request, can_start_scan, fresh_form, type BusyAction, type ScanForm } from "./scan_form";
 
-const TRUSTED: HostProbe = { host: "h", port: 22, fingerprint: "SHA256:x", keyLine: "h ssh-ed25519 AAAA", trusted: true };
+const TRUSTED: HostProbe = {
+  host: "h", port: 22, fingerprint: "SHA256:x", keyLine: "h ssh-ed25519 AAAA", trusted: true,
+};
 const UNTRUSTED: HostProbe = { ...TRUSTED, trusted: false };
 
 const SSH_FORM: ScanForm = { ...fresh_form("ssh", ""), host: "nas.example.com", username: "ada", root: "/srv" };
@@ -43,7 +45,8 @@ describe("build_scan_request", () => {
       { kind: "local", root: "/home/ada" }],
     ["share carries only kind and root", { ...SSH_FORM, kind: "share", root: "/mnt/nas " },
       { kind: "share", root: "/mnt/nas" }],
-    ["ssh without a key has no keyPath key", { ...SSH_FORM, host: " nas.example.com ", username: " ada ", port: "2222" },
+    ["ssh without a key has no keyPath key",
+      { ...SSH_FORM, host: " nas.example.com ", username: " ada ", port: "2222" },
       { kind: "ssh", root: "/srv", host: "nas.example.com", port: 2222, username: "ada", platform: "linux" }],
     ["ssh with a key field of blanks has no keyPath key", { ...SSH_FORM, keyPath: "   " },
       { kind: "ssh", root: "/srv", host: "nas.example.com", port: 22, username: "ada", platform: "linux" }],

@@ -26,8 +26,8 @@ export function root_for_kind(kind: SourceKind, platform: RemotePlatform, initia
 
 export function fresh_form(kind: SourceKind, initialRoot: string): ScanForm {
   const platform: RemotePlatform = "linux";
-  return { kind, root: root_for_kind(kind, platform, initialRoot), host: "", port: "22", username: "", keyPath: "",
-    platform };
+  const root = root_for_kind(kind, platform, initialRoot);
+  return { kind, root, host: "", port: "22", username: "", keyPath: "", platform };
 }
 
 export function port_number(port: string): number {

@@ -66,8 +66,8 @@ export function use_scan_form({ initialKind, initialRoot, onStarted }: ScanFormO
 
   const pick_path = async (target: PickTarget) => {
     try {
-      const chosen = await open_file_dialog({ directory: PICKERS[target].directory, multiple: false,
-        title: PICKERS[target].title });
+      const { directory, title } = PICKERS[target];
+      const chosen = await open_file_dialog({ directory, multiple: false, title });
       if (live.current && chosen !== undefined) setForm((current) => ({ ...current, [target]: chosen }));
     } catch (failure) {
       if (live.current) setError(describe_error(failure));
