@@ -40,7 +40,7 @@ async function open_window() {
 async function start_scan_from_dialog(root) {
   await page.click(xpaths.button('New scan'));
   await page.find(NEW_SCAN);
-  await page.type_into(`${NEW_SCAN}//input[@id=${NEW_SCAN}//label[starts-with(normalize-space(.), 'Starting folder')]/@for]`,
+  await page.type_at(`${NEW_SCAN}//input[@id=${NEW_SCAN}//label[starts-with(normalize-space(.), 'Starting folder')]/@for]`,
     root);
   await page.click(`${NEW_SCAN}${xpaths.button('Start scanning')}`);
   await page.gone(NEW_SCAN);
@@ -155,7 +155,7 @@ suite.test('the tree opens folders by mouse and by keyboard and opens a file', a
 });
 
 suite.test('a search finds a file anywhere in the scan, and clearing it brings the tree back', async () => {
-  await page.type_into("//input[@aria-label='Search names across this scan']", 'plan');
+  await page.type_at("//input[@aria-label='Search names across this scan']", 'plan');
   await page.find(xpaths.text('Search results'));
   await page.find("//table//*[normalize-space(text())='docs/drafts/plan.txt']");
   await page.gone(TREE);

@@ -2,9 +2,8 @@
 // where a name exists.
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { By, Key, until } from 'selenium-webdriver';
-
-const WAIT_MS = 20000;
+import { By, Key } from 'selenium-webdriver';
+import { page_of } from '../scans/page.mjs';
 
 export function quoted(text) {
   if (!text.includes("'")) return `'${text}'`;
@@ -22,35 +21,20 @@ export const xpaths = {
 };
 
 export function window_of(driver) {
-  const find = async (xpath, timeout = WAIT_MS) => {
-    const element = await driver.wait(until.elementLocated(By.xpath(xpath)), timeout, `nothing at ${xpath}`);
-    return driver.wait(until.elementIsVisible(element), timeout, `not visible: ${xpath}`);
-  };
-  const wait_until = async (predicate, message, timeout = WAIT_MS) => {
-    await driver.wait(async () => {
-      try {
-        return await predicate();
-      } catch {
-        return false;
-      }
-    }, timeout, message);
-  };
+  const page = page_of(driver);
   const script = (body, ...args) => driver.executeScript(body, ...args);
 
   return {
     driver,
-    find,
-    wait_until,
+    find: page.find,
+    wait_until: page.wait_until,
+    gone: page.gone,
     script,
-    click: async (xpath) => (await find(xpath)).click(),
+    click: async (xpath) => (await page.find(xpath)).click(),
     // Keys go to whatever holds the focus, as a person's typing does.
     press: (...keys) => driver.actions().sendKeys(...keys).perform(),
-    async gone(xpath, timeout = WAIT_MS) {
-      await driver.wait(async () => (await driver.findElements(By.xpath(xpath))).length === 0, timeout,
-        `still there: ${xpath}`);
-    },
-    async type_into(xpath, value) {
-      const input = await find(xpath);
+    async type_at(xpath, value) {
+      const input = await page.find(xpath);
       await input.click();
       // The page's fields are controlled: they must see real key presses.
       await input.sendKeys(Key.chord(Key.CONTROL, 'a'), Key.BACK_SPACE);

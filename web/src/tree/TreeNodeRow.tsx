@@ -3,6 +3,7 @@ import File from "lucide-react/icons/file";
 import Folder from "lucide-react/icons/folder";
 import FolderOpen from "lucide-react/icons/folder-open";
 import type { MouseEvent } from "react";
+import { metric_bytes } from "../explorer/explorer_view";
 import type { SizeMetric } from "../shared/choices";
 import { format_size } from "../shared/format_size";
 import type { NodeInfo } from "../shared/records";
@@ -19,11 +20,6 @@ export interface TreeNodeRowProps {
   onSelect: (node: NodeInfo) => void;
   onOpen: (node: NodeInfo) => void;
   onToggle: (node: NodeInfo) => void;
-}
-
-function metric_bytes(node: NodeInfo | null, metric: SizeMetric): string | null | undefined {
-  if (node === null) return undefined;
-  return metric === "allocated" ? node.allocatedBytes : node.logicalBytes;
 }
 
 function NodeIcon({ node, expanded }: { node: NodeInfo; expanded: boolean }) {
@@ -73,7 +69,7 @@ export function TreeNodeRow({ row, metric, running, current, rowRef, onSelect, o
   const { node, parent, depth, expanded } = row;
   const folder = is_folder(node);
   const size = metric_bytes(node, metric);
-  const share = share_of_parent(size, metric_bytes(parent, metric));
+  const share = share_of_parent(size, parent === null ? null : metric_bytes(parent, metric));
   const select_and_toggle = (target: NodeInfo) => {
     onSelect(target);
     onToggle(target);
@@ -93,7 +89,7 @@ export function TreeNodeRow({ row, metric, running, current, rowRef, onSelect, o
       onClick={() => (folder ? select_and_toggle(node) : (onSelect(node), onOpen(node)))}
     >
       <NameCell row={row} running={running} onToggle={select_and_toggle} />
-      <span className="tree-size">{size === null || size === undefined ? "Unavailable" : format_size(size)}</span>
+      <span className="tree-size">{format_size(size)}</span>
       <span className="tree-share">
         <span className="tree-share-track">
           <span

@@ -1,25 +1,11 @@
 // Test support: an in-memory scan that answers `browse` the way the store does (one folder's children, paged),
 // and can hold answers back so that a test decides when each one arrives.
-import type { NodeInfo } from "../shared/records";
+import { make_node as make_record } from "../app/test_records";
+import type { BrowseResult, NodeInfo } from "../shared/records";
 import type { BrowseArgs } from "./TreeController";
-import type { BrowseResult } from "../shared/records";
 
 export function make_node(id: number, name: string, parentId: number | null, overrides: Partial<NodeInfo> = {}): NodeInfo {
-  return {
-    id,
-    parentId,
-    name,
-    path: id === 0 ? "." : name,
-    kind: "directory",
-    logicalBytes: "1000",
-    allocatedBytes: "4096",
-    files: 1,
-    directories: 0,
-    modified: null,
-    complete: true,
-    shared: false,
-    ...overrides,
-  };
+  return make_record({ id, parentId, name, path: id === 0 ? "." : name, kind: "directory", ...overrides });
 }
 
 export function make_file(id: number, name: string, parentId: number, overrides: Partial<NodeInfo> = {}): NodeInfo {

@@ -212,6 +212,6 @@ describe("flatten_tree", () => {
 
     const older = sample_cache({ 0: { revision: 7 }, 1: { node: fresher, revision: 5 } });
     const olderRow = flatten_tree(older, new Set([0, 1])).rows[1];
-    expect(olderRow.type === "node" && olderRow.node.logicalBytes).toBe("1000");
+    expect(olderRow.type === "node" && olderRow.node.logicalBytes).toBe(docs.logicalBytes);
   });
 });
