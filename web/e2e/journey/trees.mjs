@@ -28,7 +28,8 @@ function write_large(root, folders, files_per_folder) {
   for (let folder = 0; folder < folders; folder++) {
     const at = join(root, `folder-${String(folder).padStart(4, '0')}`);
     mkdirSync(at, { recursive: true });
-    for (let file = 0; file < files_per_folder; file++) writeFileSync(join(at, `file-${file}.txt`), 'x');
+    // Empty files: hundreds of thousands of them cost inodes only, no disk blocks.
+    for (let file = 0; file < files_per_folder; file++) writeFileSync(join(at, `file-${file}.txt`), '');
   }
 }
 
