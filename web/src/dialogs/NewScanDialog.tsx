@@ -1,4 +1,13 @@
+import { in_desktop_shell } from "../client/in_desktop_shell";
+import { Modal } from "../shared/Modal";
+import { PLATFORM_TEXTS } from "../shared/platform_texts";
 import type { ScanInfo, SourceKind } from "../shared/records";
+import { HostVerification } from "./HostVerification";
+import { RootField } from "./RootField";
+import { SourceTabs } from "./SourceTabs";
+import { Spinner } from "./Spinner";
+import { SshFields } from "./SshFields";
+import { use_scan_form } from "./use_scan_form";
 
 export interface NewScanDialogProps {
   initialKind: SourceKind;
@@ -7,7 +16,51 @@ export interface NewScanDialogProps {
   onStarted: (scan: ScanInfo) => void;
 }
 
-// Placeholder until the dialog lands: shows nothing.
-export function NewScanDialog(_props: NewScanDialogProps) {
-  return null;
+// The shell mounts this afresh at every opening, so each opening starts with fresh fields.
+export function NewScanDialog({ initialKind, initialRoot, onClose, onStarted }: NewScanDialogProps) {
+  const scan = use_scan_form({ initialKind, initialRoot, onStarted });
+  const { form, busy } = scan;
+  const isBusy = busy !== "none";
+  // A scan being created cannot be walked away from: its answer decides what the shell opens.
+  const close = () => {
+    if (busy !== "start") onClose();
+  };
+
+  return (
+    <Modal title="Where should we look?" className="new-scan-modal" onClose={close}>
+      <p className="dialog-intro">Choose a source. We’ll trace the space, folder by folder.</p>
+      <form className="new-scan-form" onSubmit={scan.submit_scan_request}>
+        <SourceTabs kind={form.kind} disabled={isBusy} onSelect={scan.select_source_kind} />
+        {form.kind === "ssh" && (
+          <SshFields form={form} disabled={isBusy} onChange={scan.change_field}
+            onPlatformChange={scan.change_platform} onPick={scan.pick_path} />
+        )}
+        <RootField kind={form.kind} platform={form.platform} root={form.root} disabled={isBusy}
+          onChange={(value) => scan.change_field("root", value)} onPick={() => scan.pick_path("root")} />
+        {form.kind === "ssh" && (
+          <HostVerification probe={scan.probe} busy={busy} canVerify={scan.canVerify} onVerify={scan.verify_host}
+            onTrust={scan.trust_verified_host} />
+        )}
+        {!in_desktop_shell && <p className="notice dialog-notice">{PLATFORM_TEXTS.browserPreviewNotice}</p>}
+        {scan.error !== "" && (
+          <p className="notice error-notice dialog-notice" role="alert">
+            {scan.error}
+          </p>
+        )}
+        <div className="dialog-footer">
+          <span className="footer-note">Your files stay where they are</span>
+          <button type="submit" className="button primary" disabled={!scan.canStart}>
+            {busy === "start" ? (
+              <>
+                <Spinner />
+                Starting scan…
+              </>
+            ) : (
+              "Start scanning"
+            )}
+          </button>
+        </div>
+      </form>
+    </Modal>
+  );
 }

@@ -1,0 +1,65 @@
+// Finding and driving the page's controls the way a person names them: roles, labels and texts.
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { By, Key, until } from 'selenium-webdriver';
+
+// Generous: the suites share a busy machine, and every wait ends as soon as its condition holds.
+const WAIT_MS = 30000;
+
+function xpath_text(text) {
+  if (!text.includes("'")) return `'${text}'`;
+  return `concat('${text.split("'").join(`', "'", '`)}')`;
+}
+
+export function page_of(driver) {
+  const find = async (xpath, timeout = WAIT_MS) => {
+    const element = await driver.wait(until.elementLocated(By.xpath(xpath)), timeout, `nothing at ${xpath}`);
+    return driver.wait(until.elementIsVisible(element), timeout, `not visible: ${xpath}`);
+  };
+  const dialog = (name) => `//*[@role='dialog'][.//h2[normalize-space(.)=${xpath_text(name)}]]`;
+  const button_xpath = (name, scope = '') =>
+    `${scope}//button[normalize-space(.)=${xpath_text(name)} or @aria-label=${xpath_text(name)}]`;
+  // A field named by its label: the label's text, or its first words when a note follows them.
+  const field_xpath = (label, scope = '') =>
+    `${scope}//*[@id=${scope}//label[starts-with(normalize-space(.), ${xpath_text(label)})]/@for]`;
+
+  return {
+    driver,
+    find,
+    dialog,
+    button: (name, scope) => find(button_xpath(name, scope)),
+    tab: (name) => find(`//*[@role='tab'][normalize-space(.)=${xpath_text(name)}]`),
+    field: (label, scope) => find(field_xpath(label, scope)),
+    text: (text, scope = '') => find(`${scope}//*[normalize-space(text())=${xpath_text(text)}]`),
+    async type_into(label, value, scope) {
+      const input = await find(field_xpath(label, scope));
+      await input.click();
+      // Select and delete first: the page's fields are controlled, so they must see real key presses.
+      await input.sendKeys(Key.chord(Key.CONTROL, 'a'), Key.BACK_SPACE);
+      if (value !== '') await input.sendKeys(value);
+      return input;
+    },
+    async value_of(label, scope) {
+      return (await find(field_xpath(label, scope))).getAttribute('value');
+    },
+    async wait_until(predicate, message, timeout = WAIT_MS) {
+      await driver.wait(async () => {
+        try {
+          return await predicate();
+        } catch {
+          return false;
+        }
+      }, timeout, message);
+    },
+    async gone(xpath, timeout = WAIT_MS) {
+      await driver.wait(async () => (await driver.findElements(By.xpath(xpath))).length === 0, timeout,
+        `still there: ${xpath}`);
+    },
+    // Screenshots for a person to look at, only when asked for (KESTOVA_E2E_SHOTS=folder).
+    async screenshot(name) {
+      const folder = process.env.KESTOVA_E2E_SHOTS;
+      if (!folder) return;
+      writeFileSync(join(folder, `${name}.png`), await driver.takeScreenshot(), 'base64');
+    },
+  };
+}
