@@ -104,5 +104,29 @@ TEST(AssetDecoding, ALookupOfADamagedEntryIsNotFound) {
   EXPECT_TRUE(table.script_hashes("/a.txt").empty());
 }
 
+// The bundle's file names change with its content, so the seed search must succeed for any names of that form.
+TEST(AssetPathIndex, FindsASeedForManySetsOfBundleNames) {
+  const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-";
+  std::uint32_t state = 12345;
+  auto next_name = [&](std::string_view extension) {
+    std::string name = "/assets/index-";
+    for (int i = 0; i < 8; ++i) {
+      state = state * 1103515245u + 12345u;
+      name += alphabet[(state >> 16) % 64];
+    }
+    return name + std::string(extension);
+  };
+  for (int set = 0; set < 300; ++set) {
+    const std::string script = next_name(".js");
+    const std::string style = next_name(".css");
+    const AssetEntry entries[] = {{"/brand/kestova-mark.png", {}}, {"/index.html", {}}, {style, {}}, {script, {}}};
+    const PathIndex<4> index(entries);
+    const PathIndexView view = index.view();
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(view.slots[path_hash(entries[i].path, view.seed) % view.slots.size()], i) << script << " " << style;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestova

@@ -34,6 +34,11 @@ constexpr std::uint32_t path_hash(std::string_view path, std::uint32_t seed) {
     hash ^= static_cast<unsigned char>(c);
     hash *= 16777619u;
   }
+  // FNV's low bits depend only on the seed's low bits; the slot is taken from the low bits, so the high ones
+  // are mixed in first, or only a handful of seeds would differ.
+  hash ^= hash >> 16;
+  hash *= 0x7feb352du;
+  hash ^= hash >> 15;
   return hash;
 }
 
@@ -48,9 +53,10 @@ class PathIndex {
  public:
   static constexpr std::size_t kSlots = 2 * N;
 
-  // Searches seeds until the paths fall into distinct slots; fails to compile if none is found.
-  consteval explicit PathIndex(const AssetEntry (&entries)[N]) {
-    for (std::uint32_t seed = 1; seed < 100000; ++seed) {
+  // Searches seeds until the paths fall into distinct slots. The table's index is a constexpr variable, so
+  // the search runs at compile time, and a set of paths without a seed fails to compile.
+  constexpr explicit PathIndex(const AssetEntry (&entries)[N]) {
+    for (std::uint32_t seed = 1; seed < 10000; ++seed) {
       if (try_seed(entries, seed)) {
         seed_ = seed;
         return;
