@@ -1,5 +1,5 @@
 // Starts the real program under WebKitWebDriver for the window suites, and stops everything it started by
-// PID. Run suites inside `xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node web/e2e/X.e2e.mjs PROGRAM`.
+// PID. Run a suite with `bash web/e2e/run_suite.sh web/e2e/X.e2e.mjs PROGRAM` (its own X server and session bus).
 //
 //   const program = await start_program({ binary, profile });   // profile: from make_profile()
 //   program.driver            selenium-webdriver WebDriver on the window `main`
