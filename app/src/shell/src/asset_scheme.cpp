@@ -15,7 +15,9 @@ void finish_not_found(WebKitURISchemeRequest* request) {
 }
 
 void serve_asset(WebKitURISchemeRequest* request, const AssetTable& assets) {
-  const std::string path = webkit_uri_scheme_request_get_path(request);
+  const char* requested = webkit_uri_scheme_request_get_path(request);
+  if (requested == nullptr) return finish_not_found(request);
+  const std::string path = requested;
   std::optional<std::vector<unsigned char>> bytes = assets.get(path);
   if (!bytes) return finish_not_found(request);
 
