@@ -70,12 +70,18 @@ TEST(EmbeddedAssets, TheOneScriptHashIsTheBundleDigest) {
   EXPECT_EQ(table.script_hashes("/other.html"), std::vector<std::string_view>{expected});
 }
 
+// A copy of a stored stream with two bytes in its middle changed.
+std::vector<unsigned char> damaged_copy(std::span<const unsigned char> stored) {
+  std::vector<unsigned char> damaged(stored.begin(), stored.end());
+  damaged[damaged.size() / 2] ^= 0x5a;
+  damaged[damaged.size() / 3] ^= 0xa5;
+  return damaged;
+}
+
 TEST(AssetDecoding, DamagedOrCutEntriesAreNotFound) {
   const AssetTable embedded = embedded_asset_table();
   const AssetEntry& first = embedded.list()[0];
-  std::vector<unsigned char> damaged(first.stored.begin(), first.stored.end());
-  damaged[damaged.size() / 2] ^= 0x5a;
-  damaged[damaged.size() / 3] ^= 0xa5;
+  const std::vector<unsigned char> damaged = damaged_copy(first.stored);
   std::vector<unsigned char> cut(first.stored.begin(), first.stored.begin() + first.stored.size() / 2);
   std::vector<unsigned char> trailing(first.stored.begin(), first.stored.end());
   trailing.push_back(0);
@@ -89,12 +95,9 @@ TEST(AssetDecoding, DamagedOrCutEntriesAreNotFound) {
 
 TEST(AssetDecoding, ALookupOfADamagedEntryIsNotFound) {
   const AssetTable embedded = embedded_asset_table();
-  static std::vector<unsigned char> damaged;
   const AssetEntry& first = embedded.list()[0];
-  damaged.assign(first.stored.begin(), first.stored.end());
-  damaged[damaged.size() / 2] ^= 0x5a;
-  damaged[damaged.size() / 3] ^= 0xa5;
-  static const AssetEntry entries[] = {{"/a.txt", first.stored}, {"/b.txt", damaged}};
+  const std::vector<unsigned char> damaged = damaged_copy(first.stored);
+  const AssetEntry entries[] = {{"/a.txt", first.stored}, {"/b.txt", damaged}};
   static constexpr AssetEntry shape[] = {{"/a.txt", {}}, {"/b.txt", {}}};
   static constexpr PathIndex<2> index(shape);
   const AssetTable table(entries, index.view(), {}, {});

@@ -3,6 +3,7 @@
 #include "content_type.h"
 #include "kestova/config/security_policy.h"
 #include "main_thread.h"
+#include "scheme_response.h"
 #include "schemes.h"
 
 namespace kestova::shell {
@@ -21,26 +22,11 @@ void serve_asset(WebKitURISchemeRequest* request, const AssetTable& assets) {
   std::optional<std::vector<unsigned char>> bytes = assets.get(path);
   if (!bytes) return finish_not_found(request);
 
-  const gsize length = bytes->size();
-  GBytes* body = g_bytes_new(bytes->data(), length);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(length));
-  const std::string type(content_type_for(path));
-  webkit_uri_scheme_response_set_status(response, 200, nullptr);
-  webkit_uri_scheme_response_set_content_type(response, type.c_str());
-
-  // The headers given here replace every header, so the type goes in again.
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", type.c_str());
+  SchemeResponse response{200, nullptr, std::string(content_type_for(path)), {}};
   if (path.ends_with(".html")) {
-    const std::vector<std::string_view> hashes = assets.script_hashes(path);
-    soup_message_headers_append(headers, "Content-Security-Policy", content_security_policy(hashes).c_str());
+    response.headers.emplace_back("Content-Security-Policy", content_security_policy(assets.script_hashes(path)));
   }
-  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(body);
+  finish_with_bytes(request, response, bytes->data(), bytes->size());
 }
 
 void on_asset_request(WebKitURISchemeRequest* request, gpointer assets) {

@@ -11,7 +11,8 @@ namespace {
 
 using nlohmann::json;
 
-struct OpenDialog {
+// What a shown dialog answers through, and whether it may answer several paths.
+struct ShownDialog {
   CommandReply reply;
   bool multiple = false;
 };
@@ -65,22 +66,12 @@ json chosen_paths(GtkFileChooser* chooser, bool multiple) {
   return paths;
 }
 
-void on_open_response(GtkNativeDialog* dialog, gint response, gpointer data) {
-  std::unique_ptr<OpenDialog> state(static_cast<OpenDialog*>(data));
-  guarded("open dialog", [&] {
+void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
+  std::unique_ptr<ShownDialog> state(static_cast<ShownDialog*>(data));
+  guarded("file dialog", [&] {
     const json answer = response == GTK_RESPONSE_ACCEPT ? chosen_paths(GTK_FILE_CHOOSER(dialog), state->multiple)
                                                         : json(nullptr);
     state->reply(path_answer(answer));
-  });
-  g_object_unref(dialog);
-}
-
-void on_save_response(GtkNativeDialog* dialog, gint response, gpointer data) {
-  std::unique_ptr<CommandReply> reply(static_cast<CommandReply*>(data));
-  guarded("save dialog", [&] {
-    const json answer = response == GTK_RESPONSE_ACCEPT ? chosen_paths(GTK_FILE_CHOOSER(dialog), false)
-                                                        : json(nullptr);
-    (*reply)(path_answer(answer));
   });
   g_object_unref(dialog);
 }
@@ -117,13 +108,13 @@ void show_open_dialog(GtkWindow* parent, const CommandCall& call, CommandReply r
   Result<json> options = read_options(call);
   if (!options) return reply(failure_answer(options.error()));
   const bool directory = flag_option(*options, "directory");
-  auto* state = new OpenDialog{std::move(reply), flag_option(*options, "multiple")};
+  auto* state = new ShownDialog{std::move(reply), flag_option(*options, "multiple")};
   GtkFileChooserNative* chooser = new_chooser(
       parent, text_option(*options, "title"),
       directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN);
   gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(chooser), state->multiple);
   add_filters(GTK_FILE_CHOOSER(chooser), *options);
-  g_signal_connect(chooser, "response", G_CALLBACK(on_open_response), state);
+  g_signal_connect(chooser, "response", G_CALLBACK(on_response), state);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }
 
@@ -135,7 +126,8 @@ void show_save_dialog(GtkWindow* parent, const CommandCall& call, CommandReply r
   const std::string name = text_option(*options, "defaultPath");
   if (!name.empty()) gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), name.c_str());
   add_filters(GTK_FILE_CHOOSER(chooser), *options);
-  g_signal_connect(chooser, "response", G_CALLBACK(on_save_response), new CommandReply(std::move(reply)));
+  auto* state = new ShownDialog{std::move(reply), false};
+  g_signal_connect(chooser, "response", G_CALLBACK(on_response), state);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }
 

@@ -4,6 +4,7 @@
 
 #include "kestova/config/security_policy.h"
 #include "main_thread.h"
+#include "scheme_response.h"
 #include "schemes.h"
 
 namespace kestova::shell {
@@ -43,20 +44,9 @@ class PendingCall {
 };
 
 void PendingCall::finish_with_answer(WebKitURISchemeRequest* request, const CommandAnswer& answer) {
-  GBytes* body = g_bytes_new(answer.json.data(), answer.json.size());
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.json.size()));
-  webkit_uri_scheme_response_set_status(response, answer.ok ? 200 : 500, answer.ok ? "OK" : "Command failed");
-  webkit_uri_scheme_response_set_content_type(response, "application/json");
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", "application/json");
-  soup_message_headers_append(headers, "Access-Control-Allow-Origin", std::string(kAssetOrigin).c_str());
-  webkit_uri_scheme_response_set_http_headers(response, headers);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(body);
+  const SchemeResponse response{answer.ok ? 200 : 500, answer.ok ? "OK" : "Command failed", "application/json",
+                                {{"Access-Control-Allow-Origin", std::string(kAssetOrigin)}}};
+  finish_with_bytes(request, response, answer.json.data(), answer.json.size());
 }
 
 struct IpcScheme {
