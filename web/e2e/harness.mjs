@@ -15,7 +15,7 @@
 // Every folder made here (make_scratch, make_profile) and every program started is removed or stopped when the
 // suite's process ends, whichever way it ends short of SIGKILL.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync, readFileSync, readdirSync } from 'node:fs';
+import { existsSync, mkdtempSync, mkdirSync, rmSync, readFileSync, readdirSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -175,7 +175,10 @@ export async function start_program({ binary, profile, args = [], env = {} }) {
   // Whatever the driver starts ends with the suite too, even if the driver has gone first.
   const processes = new Set([driver_process.pid]);
   running_programs.add(processes);
-  const remember_children = setInterval(() => children_of(driver_process.pid).forEach((pid) => processes.add(pid)), 500);
+  const remember_children = setInterval(() => {
+    for (const pid of processes) if (!existsSync(`/proc/${pid}`)) processes.delete(pid);  // never a reused id
+    children_of(driver_process.pid).forEach((pid) => processes.add(pid));
+  }, 500);
   remember_children.unref();
   const stop_all = async (driver) => {
     clearInterval(remember_children);
