@@ -1,7 +1,5 @@
 #include "terminal_options.h"
 
-#include <string_view>
-
 #include "kestova/config/identity.h"
 
 namespace kestova {
@@ -14,8 +12,8 @@ std::string usage_text() {
   const std::string identifier(kApplicationId);
   return "Usage: " + program + " [--version | --help]\n"
          "\n"
-         "Opens the " + std::string(kProductName) + " window: " + std::string(kPackageDescription) + "\n"
-         "A start while it runs brings its window to the front.\n"
+         "Opens the " + std::string(kProductName) + " window to see where your storage goes; a start while it\n"
+         "runs brings that window to the front.\n"
          "\n"
          "  --version  print the version and exit\n"
          "  --help     print this text and exit\n"
