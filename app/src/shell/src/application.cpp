@@ -156,6 +156,22 @@ int on_command_line(GApplication* app, GApplicationCommandLine* line, gpointer d
   return 0;
 }
 
+std::string display_failure_text() {
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* name = g_getenv(variable);
+    if (name != nullptr && *name != '\0') return std::string("cannot open display: ") + name;
+  }
+  return "cannot open display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+}
+
+// gtk_init ends the process by itself when there is no display; checking first lets start-up report it.
+Status open_display(const std::string& identifier) {
+  if (!gtk_init_check(nullptr, nullptr)) return make_error(display_failure_text());
+  // Left alone, GTK capitalises the name's first letter for the class; the desktop entry names it as it is.
+  gdk_set_program_class(identifier.c_str());
+  return {};
+}
+
 }  // namespace
 
 Builder& Builder::single_instance(SingleInstanceCallback callback) {
@@ -181,6 +197,11 @@ Builder& Builder::invoke_handler(CommandHandler handler) {
 
 Status Builder::run(AppContext context, RunOptions options) {
   if (!options.automation) g_unsetenv("WEBKIT_INSPECTOR_SERVER");  // WebKit opens an inspector port when set
+  // Before GTK reads it: the X11 class, the Wayland app id and WebKit's default folders then carry the
+  // identifier that the desktop entry and the icon are named after, not the executable's file name.
+  const std::string identifier(context.identifier);
+  g_set_prgname(identifier.c_str());
+  if (Status opened = open_display(identifier); !opened) return opened;
   Shell shell(std::move(context));
   shell.options = std::move(options);
   shell.single_instance = single_instance_;
@@ -189,7 +210,6 @@ Status Builder::run(AppContext context, RunOptions options) {
   shell.window_events = window_events_;
   connect_routes(shell, commands_);
 
-  const std::string identifier(shell.context.identifier);
   GtkApplication* app = gtk_application_new(identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
   g_signal_connect(app, "command-line", G_CALLBACK(on_command_line), &shell);
 
