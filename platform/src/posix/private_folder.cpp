@@ -21,21 +21,20 @@ std::string octal_mode(mode_t mode) {
 
 }  // namespace
 
-Status check_private_folder(const std::string& path) {
-  const std::string shown = path.empty() ? std::string(".") : path;
+Status check_private_folder(const std::string& path, std::string_view role) {
+  const std::string opened = path.empty() ? std::string(".") : path;
+  const std::string shown = "The " + std::string(role) + " " + opened;
   struct stat info {};
-  if (::stat(shown.c_str(), &info) != 0) {
+  if (::stat(opened.c_str(), &info) != 0) {
     const std::string reason = last_os_error().text;
-    return make_error("The data folder " + shown + " cannot be read: " + reason);
+    return make_error(shown + " cannot be read: " + reason);
   }
-  if (!S_ISDIR(info.st_mode)) return make_error("The data folder " + shown + " is not a folder.");
+  if (!S_ISDIR(info.st_mode)) return make_error(shown + " is not a folder.");
   if (info.st_uid != ::geteuid()) {
-    return make_error("The data folder " + shown + " belongs to another user (uid " + std::to_string(info.st_uid) +
-                      ").");
+    return make_error(shown + " belongs to another user (uid " + std::to_string(info.st_uid) + ").");
   }
   if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    return make_error("The data folder " + shown + " can be written by other users (mode " +
-                      octal_mode(info.st_mode) + ").");
+    return make_error(shown + " can be written by other users (mode " + octal_mode(info.st_mode) + ").");
   }
   return {};
 }

@@ -41,7 +41,7 @@ Result<StorePaths> prepare_store() {
   if (auto created = make_directories(*data_directory, kDataFolderMode); !created) {
     return std::move(created).take_error();
   }
-  if (auto checked = check_private_folder(*data_directory); !checked) return std::move(checked).take_error();
+  if (auto checked = check_private_folder(*data_directory, "data folder"); !checked) return std::move(checked).take_error();
   // SQLite gives the -wal and -shm files the mode of the database file.
   if (auto created = create_private_file(paths.db_path); !created) return std::move(created).take_error();
   auto connection = open_store(paths.db_path);
