@@ -4,30 +4,18 @@
 //
 //   node web/e2e/lockdown.e2e.mjs PROGRAM      (inside xvfb-run and dbus-run-session)
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdirSync, readFileSync, readdirSync, statSync, symlinkSync } from 'node:fs';
+import { mkdirSync, readFileSync, readdirSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
 import { connect, createServer } from 'node:net';
 import { join } from 'node:path';
 import {
   Suite, assert, assert_equal, call, make_profile, remove_profile, start_program, answer_chooser,
-  children_of, profile_env,
+  children_of, profile_env, wait_until, wait_displayed, By,
 } from './harness.mjs';
 
 const binary = process.argv[2];
 if (!binary) {
   console.error('usage: node web/e2e/lockdown.e2e.mjs PROGRAM');
   process.exit(2);
-}
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function wait_until(check, message, timeout_ms = 15000) {
-  const deadline = Date.now() + timeout_ms;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out: ${message}`);
-    await sleep(100);
-  }
 }
 
 async function still_answers(program) {
@@ -69,7 +57,7 @@ suite.test('a chosen folder or save path that is not valid Unicode is answered a
   }
 });
 
-suite.test('no request body a script can send ends the program', async () => {
+suite.test('no request body or address a script can send ends the program', async () => {
   const profile = make_profile();
   const program = await start_program({ binary, profile });
   try {
@@ -94,6 +82,10 @@ suite.test('no request body a script can send ends the program', async () => {
         } catch (error) {
           answers[kind] = String(error.name);
         }
+      }
+      // Names and arguments that are not UTF-8 once decoded.
+      for (const address of ['ipc://localhost/%FF%FE', 'ipc://localhost/list_scans?%FF', 'ipc://localhost/browse?%7B%22scanId%22%3A%22%FF%22%7D']) {
+        answers[address] = (await fetch(address, { method: 'POST' })).status;
       }
       return answers;`);
     console.log(`     answers: ${JSON.stringify(answers)}`);
@@ -156,7 +148,10 @@ suite.test('an ordinary start opens no inspector, whatever inspector variables i
         return '';
       }
     }, 'the window is shown');
-    const [web] = await wait_until(() => web_processes(child.pid), 'the page has a web process');
+    const [web] = await wait_until(() => {
+      const found = web_processes(child.pid);
+      return found.length > 0 && found;
+    }, 'the page has a web process');
     for (const port of ports) assert(!(await port_open(port)), `nothing listens on ${port}`);
     const inherited = environment_of(web).filter((entry) => entry.startsWith('WEBKIT_INSPECTOR'));
     assert_equal(inherited, [], 'inspector variables in the web process');
@@ -246,6 +241,13 @@ suite.test('both schemes answer only the host localhost', async () => {
   }
 });
 
+// Whether a WebKit local storage file (SQLite) below `folder` holds the key.
+function storage_holds(folder, key) {
+  const files = execFileSync('find', [folder, '-name', '*.localstorage'], { encoding: 'utf8' }).split('\n');
+  return files.filter(Boolean).some((file) => execFileSync('sqlite3', ['-readonly', '-cmd', '.timeout 5000', file,
+    `SELECT count(*) FROM ItemTable WHERE key = '${key}'`], { encoding: 'utf8' }).trim() === '1');
+}
+
 suite.test('the page storage is private and named after the program, not after its file name', async () => {
   const profile = make_profile();
   const renamed = join(profile.root, 'renamed-binary');
@@ -253,6 +255,9 @@ suite.test('the page storage is private and named after the program, not after i
   let program = await start_program({ binary: renamed, profile });
   try {
     await program.driver.executeScript("localStorage.setItem('kestova-e2e', 'kept')");
+    // Written by the storage process a moment later, into the folder of the identifier.
+    await wait_until(() => storage_holds(join(profile.xdg, 'com.tolvane.kestova', 'webkit'), 'kestova-e2e'),
+      'the value reaches the page storage on disk');
   } finally {
     await program.stop();
   }
@@ -267,6 +272,60 @@ suite.test('the page storage is private and named after the program, not after i
       const others = readdirSync(base).filter((name) => name !== 'com.tolvane.kestova');
       assert_equal(others, [], `other folders in ${base}`);
     }
+  } finally {
+    await program.stop();
+    remove_profile(profile);
+  }
+});
+
+// Every piece of shown text that holds a direction control sits in an isolating element of its own (nothing
+// else in it), and a tooltip holds such a name only inside a first-strong isolate, unless the name is the
+// whole tooltip.
+const UNISOLATED_TEXTS = `
+  const control = /[\u202A-\u202E\u2066-\u2069]/;
+  const isolating = (el) => ['isolate', 'isolate-override', 'plaintext'].includes(getComputedStyle(el).unicodeBidi);
+  const loose = [];
+  const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+  for (let text = walker.nextNode(); text; text = walker.nextNode()) {
+    if (!control.test(text.data)) continue;
+    let el = text.parentElement;
+    let isolated = false;
+    while (el && el !== document.body && el.textContent.trim() === text.data.trim()) {
+      if (isolating(el)) { isolated = true; break; }
+      el = el.parentElement;
+    }
+    if (!isolated) loose.push('text in ' + text.parentElement.className + ': ' + text.data);
+  }
+  for (const el of document.querySelectorAll('[title]')) {
+    const rest = el.title.replace(/\u2068[^\u2069]*\u2069/g, '');
+    if (control.test(rest) && !arguments[0].includes(el.title)) loose.push('title of ' + el.className + ': ' + el.title);
+  }
+  return loose;`;
+
+suite.test('a name holding direction controls cannot reorder the text shown around it', async () => {
+  const profile = make_profile();
+  const root = join(profile.root, 'Bidi');
+  const spoof = '\u202Egnp.exe';
+  mkdirSync(join(root, '\u202Ersf'), { recursive: true });
+  writeFileSync(join(root, spoof), Buffer.alloc(64 * 1024, 1));
+  writeFileSync(join(root, '\u202Ersf', 'inner.txt'), Buffer.alloc(32 * 1024, 1));
+  const program = await start_program({ binary, profile });
+  try {
+    const { driver } = program;
+    const started = await call(driver, 'start_scan', { request: { kind: 'local', root } });
+    assert(started.ok, `start_scan: ${started.error}`);
+    await wait_until(async () => (await call(driver, 'get_scan', { scanId: started.value.id })).value?.status === 'completed',
+      'the scan completes');
+    await driver.navigate().refresh();
+    await (await wait_displayed(driver, By.css(`.recent-item[title="${root}"]`), 'the scan in the sidebar')).click();
+    await wait_until(async () => driver.executeScript(
+      `return [...document.querySelectorAll('.item-name, .tile-name-text')].filter((e) => e.textContent === arguments[0]).length >= 2`,
+      spoof), 'the name in the list and on the map');
+    const whole_values = [root, spoof, '\u202Ersf', '\u202Ersf/inner.txt'];
+    assert_equal(await driver.executeScript(UNISOLATED_TEXTS, whole_values), [], 'names shown without isolation');
+    const tooltip = await driver.executeScript(
+      `return [...document.querySelectorAll('.map-tile')].map((e) => e.title).find((t) => t.includes(arguments[0]))`, spoof);
+    assert(tooltip.startsWith(`\u2068${spoof}\u2069 · `), `the tile's tooltip isolates the name: ${JSON.stringify(tooltip)}`);
   } finally {
     await program.stop();
     remove_profile(profile);
