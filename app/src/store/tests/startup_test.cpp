@@ -137,7 +137,9 @@ TEST_F(Startup, ADataFolderThatOthersCouldChangeIsRefused) {
     const std::string folder = path(unsafe.name);
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
     ASSERT_EQ(::chmod(folder.c_str(), unsafe.mode), 0);
-    if (unsafe.foreign_owner) ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    if (unsafe.foreign_owner) {
+      ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    }
     const std::string link = folder + "-link";
     ASSERT_EQ(::symlink(folder.c_str(), link.c_str()), 0);
     for (const std::string& given : {folder, link}) {
