@@ -150,6 +150,16 @@ async function wait_for_driver(port, child) {
   throw new Error('WebKitWebDriver did not start');
 }
 
+// A process that has ended but is not yet reaped counts as gone.
+function alive(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return stat.slice(stat.lastIndexOf(')') + 2, stat.lastIndexOf(')') + 3) !== 'Z';
+  } catch {
+    return false;
+  }
+}
+
 export function children_of(pid) {
   const found = [];
   for (const entry of readdirSync('/proc')) {
@@ -189,6 +199,9 @@ export async function start_program({ binary, profile, args = [], env = {} }) {
     driver_process.kill('SIGTERM');
     await sleep(300);
     left.forEach(kill_quietly);
+    // Until the last of them has gone, the program's name on the session bus is still taken, and the next start
+    // would hand over to it as to a running copy.
+    await wait_until(() => [...left].every((pid) => !alive(pid)), 'the stopped program has ended', 10000);
     running_programs.delete(processes);
   };
   await wait_for_driver(port, driver_process).catch(async (error) => {

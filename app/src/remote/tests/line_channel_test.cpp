@@ -21,6 +21,9 @@ TEST(LineChannelTest, ABlockedSenderGoesOnAsTheReceiverDrainsAndEveryItemArrives
       ++sent;
     }
   });
+  // The producer may start late on a busy machine: wait, bounded, for it to fill the channel, then see it held.
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (sent.load() < 64 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
   std::this_thread::sleep_for(50ms);
   EXPECT_EQ(sent.load(), 64);
   std::optional<int> item;
