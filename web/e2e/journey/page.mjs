@@ -3,6 +3,7 @@
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, Key } from 'selenium-webdriver';
+import { wait_until } from '../harness.mjs';
 import { page_of } from '../scans/page.mjs';
 
 export function quoted(text) {
@@ -20,6 +21,20 @@ export const xpaths = {
   pill: (text) => `//*[contains(concat(' ', @class, ' '), ' status-pill ')][normalize-space(.)=${quoted(text)}]`,
 };
 
+// The element once it stays where it is: views fade and slide in, and a map lays itself out again when the space
+// around it changes; a click computed while it moves lands on whatever is there next.
+async function settled(element, xpath) {
+  const box = () => element.getRect();
+  let before = await box();
+  return wait_until(async () => {
+    await new Promise((resolve) => setTimeout(resolve, 150));
+    const now = await box();
+    const same = JSON.stringify(now) === JSON.stringify(before);
+    before = now;
+    return same ? element : undefined;
+  }, `${xpath} keeps moving`);
+}
+
 export function window_of(driver) {
   const page = page_of(driver);
   const script = (body, ...args) => driver.executeScript(body, ...args);
@@ -31,7 +46,7 @@ export function window_of(driver) {
     wait_equal: page.wait_equal,
     gone: page.gone,
     script,
-    click: async (xpath) => (await page.find(xpath)).click(),
+    click: async (xpath) => (await settled(await page.find(xpath), xpath)).click(),
     // Keys go to whatever holds the focus, as a person's typing does.
     press: (...keys) => driver.actions().sendKeys(...keys).perform(),
     async type_at(xpath, value) {

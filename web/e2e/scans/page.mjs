@@ -42,10 +42,8 @@ export function page_of(driver) {
     },
     wait_until,
     wait_equal,
-    async gone(xpath, timeout = WAIT_MS) {
-      await driver.wait(async () => (await driver.findElements(By.xpath(xpath))).length === 0, timeout,
-        `still there: ${xpath}`);
-    },
+    gone: (xpath, timeout = WAIT_MS) =>
+      wait_until(async () => (await driver.findElements(By.xpath(xpath))).length === 0, `still there: ${xpath}`, timeout),
     // Screenshots for a person to look at, only when asked for (KESTOVA_E2E_SHOTS=folder).
     async screenshot(name) {
       const folder = process.env.KESTOVA_E2E_SHOTS;
