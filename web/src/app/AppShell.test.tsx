@@ -19,7 +19,7 @@ vi.mock("../dialogs/NewScanDialog", () => ({
 }));
 
 import { AppShell } from "./AppShell";
-import { make_browse, make_scan } from "./test_records";
+import { make_browse, make_scan } from "../test/test_records";
 
 function count(name: string): number {
   return backend.bridge.calls.filter((call) => call.name === name).length;

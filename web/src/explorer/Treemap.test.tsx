@@ -1,6 +1,6 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { make_node } from "../app/test_records";
+import { make_node } from "../test/test_records";
 import type { NodeInfo } from "../shared/records";
 import { Treemap } from "./Treemap";
 import { TreemapTile } from "./TreemapTile";

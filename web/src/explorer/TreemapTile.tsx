@@ -6,7 +6,7 @@ import type { SizeMetric } from "../shared/choices";
 import { format_size } from "../shared/format_size";
 import type { NodeInfo } from "../shared/records";
 import { color_for_name } from "../shared/tile_colors";
-import { metric_bytes } from "./explorer_view";
+import { metric_bytes } from "../shared/metric_bytes";
 import type { MapTile } from "./layout_treemap";
 
 // Taken on the layout rectangle, before the inset.

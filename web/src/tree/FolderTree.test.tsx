@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { FakeTreeBackend } from "./fake_tree_backend";
+import type { FakeTreeBackend } from "../test/fake_tree_backend";
 
 // The tree sends `browse` through the shell's bridge, which must be on the window before the client loads.
 const server = await vi.hoisted(async () => {
@@ -13,7 +13,7 @@ const server = await vi.hoisted(async () => {
   return state;
 });
 
-import { FakeTreeBackend as Backend, make_file, make_node, settle } from "./fake_tree_backend";
+import { FakeTreeBackend as Backend, make_file, make_node, settle } from "../test/fake_tree_backend";
 import { FolderTree, type FolderTreeProps } from "./FolderTree";
 
 // scan ─ docs ─ drafts ─ plan.txt

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { FakeTreeBackend, make_file, make_node, settle } from "./fake_tree_backend";
+import { FakeTreeBackend, make_file, make_node, settle } from "../test/fake_tree_backend";
 import { flatten_tree } from "./flatten_tree";
 import { TreeController, type TreeSettings } from "./TreeController";
 

@@ -1,8 +1,8 @@
 // Test support: an in-memory scan that answers `browse` the way the store does (one folder's children, paged),
 // and can hold answers back so that a test decides when each one arrives.
-import { make_node as make_record } from "../app/test_records";
+import { make_node as make_record } from "./test_records";
 import type { BrowseResult, NodeInfo } from "../shared/records";
-import type { BrowseArgs } from "./TreeController";
+import type { BrowseArgs } from "../tree/TreeController";
 
 export function make_node(id: number, name: string, parentId: number | null, overrides: Partial<NodeInfo> = {}): NodeInfo {
   return make_record({ id, parentId, name, path: id === 0 ? "." : name, kind: "directory", ...overrides });
