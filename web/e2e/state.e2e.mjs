@@ -107,7 +107,6 @@ suite.test('a scan started from the dialog over an open scan never shows the ope
       }), 20);`);
     await (await wait_displayed(driver, By.xpath(`${NEW_SCAN}//button[normalize-space(.)='Start scanning']`),
       'the start button')).click();
-    await screenshot(driver, 'second-scan-started');
     await wait_for(() => heading_texts(driver), (now) => now.title === 'large-tree' && now.status === 'Scan complete',
       'the large scan completes in the explorer', 120000);
     const samples = await driver.executeScript('clearInterval(window.__sampler); return window.__samples;');
