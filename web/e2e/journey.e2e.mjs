@@ -106,7 +106,9 @@ suite.test('a second scan finishes, and its folders open in the treemap and the 
   await page.find("//h1[normalize-space(.)='prepared']");
   await show_view('Map view');
 
-  await page.click("//*[@aria-label='Storage treemap']//button[starts-with(@aria-label, 'Open folder docs,')]");
+  // The tiles of the running scan give way to the stored ones; a person clicks docs once it shows its whole size
+  // (61,000 bytes), when the map no longer moves under the pointer.
+  await page.click("//*[@aria-label='Storage treemap']//button[@aria-label='Open folder docs, 59.6 KB']");
   await page.find("//*[@aria-label='Folder breadcrumbs']//*[normalize-space(text())='docs']");
   await page.click("//table//button[normalize-space(.)='drafts']");
   await page.find("//*[@aria-label='Folder breadcrumbs']//*[normalize-space(text())='drafts']");

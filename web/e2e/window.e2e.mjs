@@ -34,6 +34,13 @@ function visible_main_windows() {
   }
 }
 
+// Whether WebKit's local storage file (SQLite) under the profile's home holds the key, read beside the program.
+function page_storage_holds(profile, key) {
+  const files = execFileSync('find', [profile.home, '-name', '*.localstorage'], { encoding: 'utf8' }).split('\n');
+  return files.filter(Boolean).some((file) => execFileSync('sqlite3', ['-readonly', '-cmd', '.timeout 5000', file,
+    `SELECT count(*) FROM ItemTable WHERE key = '${key}'`], { encoding: 'utf8' }).trim() === '1');
+}
+
 // Only a window manager enforces a minimum size and turns wmctrl's request into a close; wait until it manages
 // the screen, or the window may map before it does.
 async function start_window_manager() {
@@ -188,6 +195,9 @@ suite.test('a value in local storage is there after a restart', async () => {
   let program = await start_program({ binary, profile });
   try {
     await program.driver.executeScript("localStorage.setItem('kestova-e2e', 'kept')");
+    // The web view hands the value to its storage process, which writes it a moment later; the program ends at
+    // once when its window closes, so the restart waits until the value is on disk.
+    await wait_until(() => page_storage_holds(profile, 'kestova-e2e'), 'the value reaches the page storage on disk');
   } finally {
     await program.stop();
   }

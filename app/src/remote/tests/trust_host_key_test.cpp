@@ -123,7 +123,10 @@ TEST(TrustHostKeyDeathTest, LockLeftByAFailedHolderStaysUnavailable) {
         }
         const bool unavailable =
             error_of(trust_host_key("host", 22, line, file)) == "Trusted-host storage is unavailable";
-        std::exit(unavailable && !std::filesystem::exists(file) ? 0 : 1);
+        const bool untouched = !std::filesystem::exists(file);
+        // std::exit skips the destructors of this scope: the child's own folder goes here.
+        std::filesystem::remove_all(folder.path());
+        std::exit(unavailable && untouched ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }
