@@ -15,7 +15,7 @@
 // Every folder made here (make_scratch, make_profile) and every program started is removed or stopped when the
 // suite's process ends, whichever way it ends short of SIGKILL.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync, readFileSync, readdirSync } from 'node:fs';
+import { existsSync, mkdtempSync, mkdirSync, rmSync, readFileSync, readdirSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -27,6 +27,8 @@ export const PAGE_URL = 'kestova://localhost/index.html';
 
 // Generous: the suites share busy machines, and every wait ends as soon as its condition holds.
 export const WAIT_MS = 30000;
+// A start takes seconds on a busy machine; one that never comes fails after this.
+const START_MS = 60000;
 
 const scratch_folders = new Set();
 // For each program still running: the processes it is made of, as last seen.
@@ -175,7 +177,10 @@ export async function start_program({ binary, profile, args = [], env = {} }) {
   // Whatever the driver starts ends with the suite too, even if the driver has gone first.
   const processes = new Set([driver_process.pid]);
   running_programs.add(processes);
-  const remember_children = setInterval(() => children_of(driver_process.pid).forEach((pid) => processes.add(pid)), 500);
+  const remember_children = setInterval(() => {
+    for (const pid of processes) if (!existsSync(`/proc/${pid}`)) processes.delete(pid);  // never a reused id
+    children_of(driver_process.pid).forEach((pid) => processes.add(pid));
+  }, 500);
   remember_children.unref();
   const stop_all = async (driver) => {
     clearInterval(remember_children);
@@ -196,15 +201,20 @@ export async function start_program({ binary, profile, args = [], env = {} }) {
   capabilities.setBrowserName('Kestova');
   capabilities.set('webkitgtk:browserOptions', { binary, args: ['--automation', ...args] });
   const started_at = Date.now();
-  const driver = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build()
-    .catch(async (error) => {
-      await stop_all();
-      throw new Error(`no session with the program: ${error.message}\n--- the program printed:\n${output}`);
-    });
+  // The driver waits for the program without a limit of its own, so a program that never starts would hang here.
+  let session_timer;
+  const no_session = new Promise((_, reject) => {
+    session_timer = setTimeout(() => reject(new Error(`no session within ${START_MS} ms`)), START_MS);
+  });
+  const session = new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build();
+  const driver = await Promise.race([session, no_session]).catch(async (error) => {
+    await stop_all();
+    throw new Error(`the program did not start under the driver: ${error.message}\n--- the program printed:\n${output}`);
+  }).finally(() => clearTimeout(session_timer));
   // The program must show its own page by itself; a suite never navigates there in its place.
   const loaded = async () => (await driver.getCurrentUrl()) === PAGE_URL
     && (await driver.executeScript('return document.readyState')) === 'complete';
-  await wait_until(loaded, `the program shows ${PAGE_URL}`).catch(async (error) => {
+  await wait_until(loaded, `the program shows ${PAGE_URL}`, START_MS).catch(async (error) => {
     const url = await driver.getCurrentUrl().catch(() => 'unknown');
     await stop_all(driver);
     throw new Error(`${error.message}; it is at ${url}\n--- the program printed:\n${output}`);

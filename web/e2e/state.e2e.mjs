@@ -154,7 +154,7 @@ suite.test('a render error shows what went wrong and a way to reload, not an emp
       const real = window.fetch;
       window.fetch = async (url, init) => {
         const response = await real(url, init);
-        if (!String(url).endsWith('/get_scan')) return response;
+        if (!String(url).split('?')[0].endsWith('/get_scan')) return response;
         const answer = { ...JSON.parse(await response.text()), source: null };
         return new Response(JSON.stringify(answer), { status: response.status });
       };`);

@@ -269,4 +269,26 @@ suite.test('closing the window cancels the running scan and ends the process at 
   }
 });
 
+// WM_CLASS of the visible main window as [instance, class]; throws while there is none.
+function main_window_class() {
+  const id = execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Kestova$'], { encoding: 'utf8' }).trim().split('\n')[0];
+  const text = execFileSync('xprop', ['-id', id, 'WM_CLASS'], { encoding: 'utf8' });
+  return [...text.matchAll(/"([^"]*)"/g)].map((match) => match[1]);
+}
+
+suite.test('the window carries the class that the desktop entry names, so the desktop knows it as Kestova', async () => {
+  const entry = readFileSync(new URL('../../app/desktop/com.tolvane.kestova.desktop.in', import.meta.url), 'utf8');
+  const startup_class = /^StartupWMClass=(.+)$/m.exec(entry)?.[1];
+  assert(startup_class, 'the desktop entry names a StartupWMClass');
+  const profile = make_profile();
+  const program = await start_program({ binary, profile });
+  try {
+    const found = await wait_for(main_window_class, (names) => names.length > 0, 'the main window is mapped with a class');
+    assert_equal(found, [startup_class, startup_class], 'WM_CLASS instance and class');
+  } finally {
+    await program.stop();
+    remove_profile(profile);
+  }
+});
+
 await suite.run();

@@ -1,5 +1,6 @@
 import LoaderCircle from "lucide-react/icons/loader-circle";
 import TriangleAlert from "lucide-react/icons/triangle-alert";
+import { isolate } from "../shared/isolate";
 import type { NodeInfo } from "../shared/records";
 import type { TreeRow } from "./tree_types";
 
@@ -21,12 +22,14 @@ function StatusContent({ row, onShowMore, onRetry }: TreeStatusRowProps) {
             type="button"
             className="button small tree-more-button"
             aria-label={`Show more in ${name}`}
-            title={`Show more in ${name}`}
+            title={`Show more in ${isolate(name)}`}
             disabled={row.loading}
             onClick={() => onShowMore(row.parentNode)}
           >
             {row.loading && <LoaderCircle className="spin" size={12} aria-hidden="true" />}
-            <span className="tree-status-text">Show more in {name}</span>
+            <span className="tree-status-text">
+              Show more in <bdi>{name}</bdi>
+            </span>
           </button>
           <span className="tree-count-badge">
             {row.loadedCount.toLocaleString()} of {row.totalCount.toLocaleString()}
