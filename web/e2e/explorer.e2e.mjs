@@ -115,7 +115,7 @@ suite.test('a stored scan: treemap and list, both metrics, a folder, a file path
     await wait_until(async () => (await texts(driver, '[role="status"]'))[0] === 'File path copied.', 'path copied');
 
     await driver.findElement(by_label('Search names across this scan')).sendKeys('jpg');
-    await wait_until(async () => (await texts(driver, '.list-heading h3'))[0] === 'Search results', 'search results');
+    await wait_until(async () => (await texts(driver, '.list-heading h2'))[0] === 'Search results', 'search results');
     await wait_equal(async () => (await texts(driver, '.item-path')).sort(),
       ['Photos/2023/beach.jpg', 'Photos/2023/hills.jpg'], 'the two matches');
     await wait_until(async () => (await driver.findElements(by_label('Storage treemap'))).length === 0,

@@ -19,7 +19,7 @@ vi.mock("../dialogs/NewScanDialog", () => ({
 }));
 
 import { AppShell } from "./AppShell";
-import { make_browse, make_scan } from "./test_records";
+import { make_browse, make_scan } from "../test/test_records";
 
 function count(name: string): number {
   return backend.bridge.calls.filter((call) => call.name === name).length;
@@ -187,6 +187,18 @@ describe("the + shortcut", () => {
     expect(dialog !== null).toBe(opens);
     expect(notPrevented).toBe(!opens);
     if (opens) expect(dialog!.textContent).toBe("local /home/ada");
+  });
+
+  it("opens nothing while a dialog is open, even with the focus on the page body", async () => {
+    serve([]);
+    render(<AppShell />);
+    await tick();
+    fireEvent.click(screen.getByRole("button", { name: "About Kestova" }));
+    fireEvent.click(document.querySelector(".modal-backdrop")!);
+    (document.activeElement as HTMLElement).blur();
+    expect(press_plus(document.body)).toBe(true);
+    expect(screen.getAllByRole("dialog")).toHaveLength(1);
+    expect(screen.getByRole("dialog", { name: "A little room to breathe." })).toBeTruthy();
   });
 
   it("opens the dialog on the local source from New scan, whose key hint is its shortcut", async () => {

@@ -37,7 +37,9 @@ export function AppShell() {
   use_open_scan_poll(state, dispatch);
   use_search_delay(state.searchText, dispatch);
   use_notice_timer(state.notice, dispatch);
-  use_new_scan_key(() => openNewScan("local"));
+  // One dialog at a time: with the focus on the page body a key press does not come from inside the open one.
+  const dialogOpen = state.newScanKind !== null || state.aboutOpen || (state.issuesOpen && state.openRecord !== null);
+  use_new_scan_key(dialogOpen ? null : () => openNewScan("local"));
 
   return (
     <div className="app-shell">

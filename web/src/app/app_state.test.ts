@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { app_reducer, initial_app_state, type AppState } from "./app_state";
-import { make_browse, make_node, make_scan } from "./test_records";
+import { make_browse, make_node, make_scan } from "../test/test_records";
 
 const music = make_node({ id: 5, name: "Music", path: "Music", kind: "directory" });
 const song = make_node({ id: 9, parentId: 5, name: "song.flac", path: "Music/song.flac" });
@@ -27,6 +27,9 @@ function busy_state(overrides: Partial<AppState> = {}): AppState {
   };
 }
 
+// What busy_state asks the backend for.
+const BUSY_KEY = { scanId: "scan-1", folderId: 5, search: "song", offset: 200, metric: "allocated" } as const;
+
 describe("app_reducer", () => {
   it("open_scan starts afresh in the new scan but keeps the metric and the view", () => {
     const other = make_scan({ id: "scan-2", rootName: "Music" });
@@ -34,12 +37,14 @@ describe("app_reducer", () => {
     expect(next).toMatchObject({ openScanId: "scan-2", openRecord: other, reloadCounter: 4 });
     expect(next).toMatchObject({ folderId: 0, pageOffset: 0, searchText: "", browseResult: null, selectedFile: null });
     expect(next).toMatchObject({ errorText: "", metric: "allocated", viewMode: "tree" });
+    // Node ids repeat across scans, and the old search must not reach the new scan's first browse.
+    expect(next).toMatchObject({ appliedSearch: "", hoveredId: null });
   });
 
   it("go_home closes the scan and clears the search and the error", () => {
     const next = app_reducer(busy_state(), { type: "go_home" });
     expect(next).toMatchObject({ openScanId: null, openRecord: null, browseResult: null });
-    expect(next).toMatchObject({ searchText: "", errorText: "" });
+    expect(next).toMatchObject({ searchText: "", appliedSearch: "", errorText: "", hoveredId: null, selectedFile: null });
   });
 
   it("a started scan goes first in the list, opens, and closes the dialog", () => {
@@ -65,6 +70,7 @@ describe("app_reducer", () => {
         folderId: 5,
         browseResult: null,
         searchText: "",
+        appliedSearch: "",
         selectedFile: null,
         hoveredId: null,
         pageOffset: 0,
@@ -74,7 +80,7 @@ describe("app_reducer", () => {
       "the current folder among the results only clears the search and the page",
       busy_state(),
       music,
-      { viewMode: "list", folderId: 5, searchText: "", pageOffset: 0, selectedFile: song, hoveredId: 9 },
+      { viewMode: "list", folderId: 5, searchText: "", appliedSearch: "", pageOffset: 0, selectedFile: song, hoveredId: 9 },
     ],
     [
       "a folder in the tree view with a search of blanks keeps the tree",
@@ -86,7 +92,7 @@ describe("app_reducer", () => {
     expect(app_reducer(state, { type: "open_item", node })).toMatchObject(expected);
   });
 
-  it("go_to_scan_root reloads the root and keeps the view", () => {
+  it("go_to_scan_root reloads the root without the search and keeps the view", () => {
     const next = app_reducer(busy_state(), { type: "go_to_scan_root" });
     expect(next).toMatchObject({
       reloadCounter: 4,
@@ -96,7 +102,7 @@ describe("app_reducer", () => {
       selectedFile: null,
       pageOffset: 0,
       viewMode: "tree",
-      appliedSearch: "song",
+      appliedSearch: "",
     });
   });
 
@@ -105,9 +111,37 @@ describe("app_reducer", () => {
     const newer = make_scan({ id: "newer", startedAt: "2024-06-01T00:00:00+00:00" });
     const record = make_scan({ id: "scan-1", startedAt: "2024-03-05T10:00:00+00:00", status: "completed" });
     const state = busy_state({ scanList: [older, make_scan({ status: "scanning" }), newer] });
-    const next = app_reducer(state, { type: "poll_succeeded", record, result: make_browse([]) });
+    const next = app_reducer(state, { type: "poll_succeeded", key: BUSY_KEY, record, result: make_browse([]) });
     expect(next.scanList.map((scan) => scan.id)).toEqual(["newer", "scan-1", "old"]);
     expect(next.scanList[1]).toBe(record);
     expect(next.openRecord).toBe(record);
+  });
+
+  it.each([
+    ["another scan", { scanId: "scan-0" }],
+    ["another folder", { folderId: 0 }],
+    ["another search", { search: "" }],
+    ["another page", { offset: 0 }],
+    ["another metric", { metric: "logical" }],
+  ] as const)("drops every poll answer asked for %s", (_case, change) => {
+    const key = { ...BUSY_KEY, ...change };
+    const state = busy_state({ loading: true });
+    const record = make_scan({ id: key.scanId, rootName: "Old" });
+    expect(app_reducer(state, { type: "poll_succeeded", key, record, result: make_browse([]) })).toBe(state);
+    expect(app_reducer(state, { type: "poll_failed", key, errorText: "Scan not found." })).toBe(state);
+    expect(app_reducer(state, { type: "poll_cycle_ended", key })).toBe(state);
+    expect(app_reducer(state, { type: "poll_cycle_ended", key: BUSY_KEY }).loading).toBe(false);
+  });
+
+  it("keys the stop and export states to their scan, so a late end clears only its own", () => {
+    let state = busy_state();
+    state = app_reducer(state, { type: "scan_action_started", action: "stop", scanId: "scan-1" });
+    state = app_reducer(state, { type: "scan_action_started", action: "export", scanId: "scan-1" });
+    state = app_reducer(state, { type: "open_scan", scan: make_scan({ id: "scan-2" }) });
+    state = app_reducer(state, { type: "scan_action_started", action: "stop", scanId: "scan-2" });
+    state = app_reducer(state, { type: "scan_action_ended", action: "stop", scanId: "scan-1" });
+    expect(state).toMatchObject({ stoppingScanId: "scan-2", exportingScanId: "scan-1" });
+    state = app_reducer(state, { type: "scan_action_ended", action: "export", scanId: "scan-1" });
+    expect(state).toMatchObject({ stoppingScanId: "scan-2", exportingScanId: null });
   });
 });

@@ -1,4 +1,5 @@
-import type { SizeMetric, ViewMode } from "../shared/choices";
+import { matches_poll_key, type ExplorerState, type PollKey } from "../explorer/explorer_state";
+import type { ViewMode } from "../shared/choices";
 import type { BrowseResult, NodeInfo, ScanInfo, SourceKind } from "../shared/records";
 import { merge_scan_into_list } from "./scan_list";
 
@@ -6,25 +7,11 @@ import { merge_scan_into_list } from "./scan_list";
 export const PAGE_SIZE = 200;
 
 // All state of the page. The colour theme is the one exception: it lives in use_theme, beside its storage.
-export interface AppState {
+export interface AppState extends ExplorerState {
   scanList: ScanInfo[];
   booting: boolean;
   defaultRoot: string;
-  openScanId: string | null;
-  openRecord: ScanInfo | null;
-  browseResult: BrowseResult | null;
-  folderId: number;
-  metric: SizeMetric;
-  searchText: string;
-  appliedSearch: string;
-  pageOffset: number;
   reloadCounter: number;
-  hoveredId: number | null;
-  selectedFile: NodeInfo | null;
-  viewMode: ViewMode;
-  loading: boolean;
-  stopping: boolean;
-  exporting: boolean;
   newScanKind: SourceKind | null;
   issuesOpen: boolean;
   aboutOpen: boolean;
@@ -50,8 +37,8 @@ export function initial_app_state(booting: boolean): AppState {
     selectedFile: null,
     viewMode: "map",
     loading: false,
-    stopping: false,
-    exporting: false,
+    stoppingScanId: null,
+    exportingScanId: null,
     newScanKind: null,
     issuesOpen: false,
     aboutOpen: false,
@@ -67,7 +54,11 @@ export type AppAction =
   | { type: "open_scan"; scan: ScanInfo }
   | { type: "go_home" }
   | { type: "scan_started"; scan: ScanInfo }
-  | { type: "poll_succeeded"; record: ScanInfo; result: BrowseResult }
+  | { type: "poll_succeeded"; key: PollKey; record: ScanInfo; result: BrowseResult }
+  | { type: "poll_failed"; key: PollKey; errorText: string }
+  | { type: "poll_cycle_ended"; key: PollKey }
+  | { type: "scan_action_started"; action: ScanAction; scanId: string }
+  | { type: "scan_action_ended"; action: ScanAction; scanId: string }
   | { type: "open_item"; node: NodeInfo }
   | { type: "go_to_scan_root" }
   | { type: "search_typed"; text: string }
@@ -75,19 +66,35 @@ export type AppAction =
   | { type: "file_selected"; node: NodeInfo }
   | { type: "file_closed" };
 
+export type ScanAction = "stop" | "export";
+
+const BUSY_FIELD = { stop: "stoppingScanId", export: "exportingScanId" } as const;
+
+// The search box and the search sent with the next browse are cleared together, so no request carries an old search.
+const NO_SEARCH = { searchText: "", appliedSearch: "" } as const;
+
+// Node ids repeat across scans, so nothing that names a node survives a change of scan.
 function open_scan(state: AppState, scan: ScanInfo): AppState {
   return {
     ...state,
+    ...NO_SEARCH,
     reloadCounter: state.reloadCounter + 1,
     openScanId: scan.id,
     openRecord: scan,
     browseResult: null,
     folderId: 0,
-    searchText: "",
     selectedFile: null,
+    hoveredId: null,
     pageOffset: 0,
     errorText: "",
   };
+}
+
+// An answer is shown only while the state still asks for what its request asked for; anything else belongs to a
+// scan, folder, page, metric or search that is no longer shown.
+function poll_succeeded(state: AppState, key: PollKey, record: ScanInfo, result: BrowseResult): AppState {
+  if (!matches_poll_key(state, key) || record.id !== key.scanId) return state;
+  return { ...state, openRecord: record, browseResult: result, scanList: merge_scan_into_list(state.scanList, record) };
 }
 
 function has_content(text: string): boolean {
@@ -99,13 +106,13 @@ function open_item(state: AppState, node: NodeInfo): AppState {
   // A folder opened from search results cannot be shown by the tree, which has no search.
   const leavesTree = state.viewMode === "tree" && (has_content(state.searchText) || has_content(state.appliedSearch));
   const viewMode: ViewMode = leavesTree ? "list" : state.viewMode;
-  if (node.id === state.folderId) return { ...state, viewMode, searchText: "", pageOffset: 0 };
+  if (node.id === state.folderId) return { ...state, ...NO_SEARCH, viewMode, pageOffset: 0 };
   return {
     ...state,
+    ...NO_SEARCH,
     viewMode,
     browseResult: null,
     folderId: node.id,
-    searchText: "",
     selectedFile: null,
     hoveredId: null,
     pageOffset: 0,
@@ -123,25 +130,38 @@ export function app_reducer(state: AppState, action: AppAction): AppState {
     case "open_scan":
       return open_scan(state, action.scan);
     case "go_home":
-      return { ...state, openScanId: null, openRecord: null, browseResult: null, searchText: "", errorText: "" };
+      return {
+        ...state,
+        ...NO_SEARCH,
+        openScanId: null,
+        openRecord: null,
+        browseResult: null,
+        hoveredId: null,
+        selectedFile: null,
+        errorText: "",
+      };
     case "scan_started":
       return { ...open_scan({ ...state, scanList: [action.scan, ...state.scanList] }, action.scan), newScanKind: null };
     case "poll_succeeded":
-      return {
-        ...state,
-        openRecord: action.record,
-        browseResult: action.result,
-        scanList: merge_scan_into_list(state.scanList, action.record),
-      };
+      return poll_succeeded(state, action.key, action.record, action.result);
+    case "poll_failed":
+      return matches_poll_key(state, action.key) ? { ...state, errorText: action.errorText } : state;
+    case "poll_cycle_ended":
+      return matches_poll_key(state, action.key) && state.loading ? { ...state, loading: false } : state;
+    case "scan_action_started":
+      return { ...state, [BUSY_FIELD[action.action]]: action.scanId };
+    case "scan_action_ended":
+      // A later action for another scan keeps its own busy state.
+      return state[BUSY_FIELD[action.action]] === action.scanId ? { ...state, [BUSY_FIELD[action.action]]: null } : state;
     case "open_item":
       return open_item(state, action.node);
     case "go_to_scan_root":
       return {
         ...state,
+        ...NO_SEARCH,
         reloadCounter: state.reloadCounter + 1,
         folderId: 0,
         browseResult: null,
-        searchText: "",
         selectedFile: null,
         pageOffset: 0,
       };

@@ -13,11 +13,15 @@ export function handle_new_scan_key(event: KeyboardEvent, openNewScan: () => voi
   openNewScan();
 }
 
-export function use_new_scan_key(openNewScan: () => void): void {
+// Given null (while a dialog is open), the key is left alone.
+export function use_new_scan_key(openNewScan: (() => void) | null): void {
   const openRef = useRef(openNewScan);
   openRef.current = openNewScan;
   useEffect(() => {
-    const listener = (event: KeyboardEvent) => handle_new_scan_key(event, () => openRef.current());
+    const listener = (event: KeyboardEvent) => {
+      const open = openRef.current;
+      if (open !== null) handle_new_scan_key(event, open);
+    };
     window.addEventListener("keydown", listener);
     return () => window.removeEventListener("keydown", listener);
   }, []);

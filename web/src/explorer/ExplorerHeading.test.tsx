@@ -1,6 +1,6 @@
 import { cleanup, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import { make_scan } from "../app/test_records";
+import { make_scan } from "../test/test_records";
 import type { ScanInfo } from "../shared/records";
 import { ExplorerHeading } from "./ExplorerHeading";
 import { StatsGrid } from "./StatsGrid";

@@ -33,7 +33,9 @@ export function ItemList({ view, metric, hoveredId, selectedId, onHover, onOpen 
             </th>
             <th scope="col">{view.searchActive ? "Of this scan" : "Of this folder"}</th>
             <th scope="col">Files</th>
-            <th scope="col" aria-label="Open" />
+            <th scope="col">
+              <span className="visually-hidden">Open</span>
+            </th>
           </tr>
         </thead>
         <tbody>

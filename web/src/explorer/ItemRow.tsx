@@ -6,7 +6,8 @@ import type { SizeMetric } from "../shared/choices";
 import { format_size } from "../shared/format_size";
 import type { NodeInfo } from "../shared/records";
 import { color_for_name } from "../shared/tile_colors";
-import { metric_bytes, share_cell } from "./explorer_view";
+import { metric_bytes } from "../shared/metric_bytes";
+import { share_cell } from "./explorer_view";
 
 export interface ItemRowProps {
   node: NodeInfo;

@@ -12,7 +12,7 @@ export function ListToolbar({ heading, badge, searchText, onSearch }: ListToolba
   return (
     <div className="list-toolbar">
       <div className="list-heading">
-        <h3>{heading}</h3>
+        <h2>{heading}</h2>
         <span className="count-badge tabular">{badge}</span>
       </div>
       <div className="search-box">

@@ -27,7 +27,7 @@ export function MapBlock(props: MapBlockProps) {
     <div className="map-block">
       <div className="map-heading">
         <div>
-          <h3>A bigger picture</h3>
+          <h2>A bigger picture</h2>
           <p className="map-line">{line}</p>
         </div>
         <span className="map-hint">Click a folder to explore</span>

@@ -10,7 +10,7 @@ const backend = await vi.hoisted(async () => {
 });
 
 import { AppShell } from "../app/AppShell";
-import { make_browse, make_node, make_scan } from "../app/test_records";
+import { make_browse, make_node, make_scan } from "../test/test_records";
 import { ExplorerHeading } from "./ExplorerHeading";
 
 type Args = Record<string, unknown>;
@@ -83,6 +83,25 @@ describe("the open-scan poll", () => {
     expect(calls("get_scan").length).toBe(2);
   });
 
+  it("reads the folder only after the record, so the cycle that sees the end shows the folder as it ended", async () => {
+    const running = make_scan({ status: "scanning" });
+    let finished = false;
+    serve(running, () => make_browse(finished ? folders(2) : []));
+    const serveRunning = backend.state.handle;
+    await open_scan(running);
+    let answerRecord: (value: unknown) => void = () => {};
+    backend.state.handle = (name, args) =>
+      name === "get_scan" ? new Promise((resolve) => (answerRecord = resolve)) : serveRunning(name, args);
+    await tick(850);
+    expect([calls("get_scan").length, calls("browse").length]).toEqual([2, 1]);
+    // The scan's last commit lands between the two reads.
+    finished = true;
+    answerRecord(make_scan({ status: "completed" }));
+    await tick();
+    expect(screen.getByText("Scan complete")).toBeTruthy();
+    expect(screen.getAllByText("folder-1").length).toBeGreaterThan(0);
+  });
+
   it("keeps polling after a failure and shows the backend's text", async () => {
     const running = make_scan({ status: "scanning" });
     serve(running, () => {
@@ -109,6 +128,82 @@ describe("the open-scan poll", () => {
     await tick();
     expect(screen.getAllByText("fresh.bin").length).toBeGreaterThan(0);
     expect(screen.queryByText("stale.bin")).toBeNull();
+  });
+});
+
+// Lets promise callbacks run without ending the surrounding act, so React has not committed in between.
+async function microtasks(rounds = 20) {
+  for (let round = 0; round < rounds; round += 1) await Promise.resolve();
+}
+
+describe("answers that arrive for another scan", () => {
+  const photos = make_scan({ status: "scanning", rootName: "Photos" });
+  const music = make_scan({ id: "scan-2", status: "scanning", rootName: "Music", source: { ...photos.source, root: "/m" } });
+
+  it("never show the previous scan under the one started from the dialog, nor let its buttons act on it", async () => {
+    const heldRecords: ((value: unknown) => void)[] = [];
+    let startAnswer: (value: unknown) => void = () => {};
+    serve(photos, () => make_browse([make_node({ id: 3, name: "old-photo.jpg" })]));
+    const servePhotos = backend.state.handle;
+    await open_scan(photos);
+    backend.state.handle = (name, args) => {
+      if (name === "get_scan" && args.scanId === "scan-1") return new Promise((resolve) => heldRecords.push(resolve));
+      if (name === "get_scan") throw "Scan not found.";
+      if (name === "start_scan") return new Promise((resolve) => (startAnswer = resolve));
+      return servePhotos(name, args);
+    };
+    await tick(850);
+    fireEvent.click(screen.getByRole("button", { name: /New scan/ }));
+    fireEvent.click(screen.getByRole("button", { name: "Start scanning" }));
+    await tick();
+
+    // The new scan is handed over first; the old poll's answer lands before React has committed the change.
+    await act(async () => {
+      startAnswer(music);
+      await microtasks();
+      heldRecords[0](photos);
+      await microtasks();
+    });
+    for (let cycle = 0; cycle < 3; cycle += 1) {
+      expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("Music");
+      expect(screen.queryByText("old-photo.jpg")).toBeNull();
+      await tick(850);
+    }
+    expect(screen.getByRole("alert").textContent).toBe("Scan not found.");
+    fireEvent.click(screen.getByRole("button", { name: "Stop scan" }));
+    await tick();
+    expect(calls("cancel_scan")).toEqual([{ scanId: "scan-2" }]);
+  });
+
+  it("show a cancel still in flight only on its own scan", async () => {
+    serve(photos, () => make_browse([]));
+    const servePhotos = backend.state.handle;
+    backend.state.handle = (name, args) => {
+      if (name === "list_scans") return [photos, music];
+      if (name === "get_scan") return args.scanId === "scan-2" ? music : photos;
+      if (name === "cancel_scan") return new Promise(() => {});
+      return servePhotos(name, args);
+    };
+    await open_scan(photos);
+    fireEvent.click(screen.getByRole("button", { name: "Stop scan" }));
+    expect(screen.getByRole("button", { name: "Stopping…" })).toHaveProperty("disabled", true);
+    fireEvent.click(screen.getByTitle("/m"));
+    await tick();
+    expect(screen.getByRole("button", { name: "Stop scan" })).toHaveProperty("disabled", false);
+  });
+
+  it("send no search of the previous scan with the first browse of the next", async () => {
+    serve(photos, () => make_browse([]));
+    const servePhotos = backend.state.handle;
+    backend.state.handle = (name, args) => (name === "list_scans" ? [photos, music] : servePhotos(name, args));
+    await open_scan(photos);
+    fireEvent.change(screen.getByRole("searchbox"), { target: { value: "pho" } });
+    await tick(180);
+    expect(calls("browse").at(-1)).toMatchObject({ scanId: "scan-1", search: "pho" });
+    fireEvent.click(screen.getByTitle("/m"));
+    await tick();
+    expect(calls("browse").filter((args) => args.scanId === "scan-2").map((args) => args.search)).toEqual([""]);
+    expect(screen.queryByText("Search results")).toBeNull();
   });
 });
 

@@ -1,7 +1,7 @@
-import type { AppState } from "../app/app_state";
 import { ExplorerFooter } from "./ExplorerFooter";
 import { ExplorerHeading } from "./ExplorerHeading";
 import type { ExplorerHandlers } from "./explorer_handlers";
+import type { ExplorerState } from "./explorer_state";
 import { derive_explorer_view } from "./explorer_view";
 import { ProgressLine } from "./ProgressLine";
 import { SelectedFileBar } from "./SelectedFileBar";
@@ -9,7 +9,7 @@ import { StatsGrid } from "./StatsGrid";
 import { StoragePanel } from "./StoragePanel";
 
 export interface ScanExplorerProps {
-  state: AppState;
+  state: ExplorerState;
   handlers: ExplorerHandlers;
 }
 
@@ -21,8 +21,8 @@ export function ScanExplorer({ state, handlers }: ScanExplorerProps) {
       <ExplorerHeading
         record={record}
         running={view.running}
-        stopping={state.stopping}
-        exporting={state.exporting}
+        stopping={state.stoppingScanId !== null && state.stoppingScanId === state.openScanId}
+        exporting={state.exportingScanId !== null && state.exportingScanId === state.openScanId}
         onStop={handlers.stopScan}
         onExport={handlers.exportReport}
       />

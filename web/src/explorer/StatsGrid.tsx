@@ -2,7 +2,7 @@ import TriangleAlert from "lucide-react/icons/triangle-alert";
 import type { SizeMetric } from "../shared/choices";
 import { format_size } from "../shared/format_size";
 import type { ScanInfo } from "../shared/records";
-import { metric_bytes } from "./explorer_view";
+import { metric_bytes } from "../shared/metric_bytes";
 
 function count_text(count: number | undefined): string {
   return count === undefined ? "—" : count.toLocaleString();

@@ -1,8 +1,8 @@
-import type { AppState } from "../app/app_state";
 import { FolderTree } from "../tree/FolderTree";
 import { Breadcrumb } from "./Breadcrumb";
 import { EmptyList } from "./EmptyList";
 import type { ExplorerHandlers } from "./explorer_handlers";
+import type { ExplorerState } from "./explorer_state";
 import type { ExplorerView } from "./explorer_view";
 import { ItemList } from "./ItemList";
 import { ListToolbar } from "./ListToolbar";
@@ -17,7 +17,7 @@ function list_heading(searchActive: boolean, treeShown: boolean): string {
 }
 
 export interface StoragePanelProps {
-  state: AppState;
+  state: ExplorerState;
   view: ExplorerView;
   handlers: ExplorerHandlers;
 }

@@ -1,6 +1,6 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { make_node } from "../app/test_records";
+import { make_node } from "../test/test_records";
 import type { NodeInfo } from "../shared/records";
 import { Treemap } from "./Treemap";
 import { TreemapTile } from "./TreemapTile";
@@ -29,6 +29,18 @@ describe("Treemap", () => {
     expect([left, top, width, height]).toEqual(["2px", "2px", "796px", "356px"]);
     expect(tile.style.backgroundColor).toBe("rgb(52, 127, 232)");
     expect(screen.getByRole("group", { name: "Storage treemap" })).toBeTruthy();
+  });
+
+  it("keeps tiles too small to see out of the tab order", () => {
+    const big = make_node({ id: 1, name: "disk.img", logicalBytes: String(10 * 1024 ** 3) });
+    const crumbs = Array.from({ length: 199 }, (_, i) => make_node({ id: i + 2, name: `f${i}`, logicalBytes: "4096" }));
+    render(<Treemap nodes={[big, ...crumbs]} metric="logical" hovered={null} onHover={noop} onOpen={noop} running={false} />);
+    const tiles = screen.getAllByRole("button");
+    const drawn = (tile: HTMLElement) => parseFloat(tile.style.width) >= 1 && parseFloat(tile.style.height) >= 1;
+    expect(tiles).toHaveLength(200);
+    expect(tiles.filter((tile) => tile.tabIndex >= 0)).toEqual(tiles.filter(drawn));
+    expect(tiles.filter((tile) => tile.tabIndex < 0).length).toBeGreaterThan(0);
+    expect(tiles[0].tabIndex).toBe(0);
   });
 
   it("reports hover and focus, and opens on click", () => {

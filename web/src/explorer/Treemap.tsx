@@ -3,7 +3,7 @@ import { useMemo, useRef } from "react";
 import type { SizeMetric } from "../shared/choices";
 import type { NodeInfo } from "../shared/records";
 import { to_byte_count } from "../shared/to_byte_count";
-import { metric_bytes } from "./explorer_view";
+import { metric_bytes } from "../shared/metric_bytes";
 import { layout_treemap } from "./layout_treemap";
 import { TreemapTile } from "./TreemapTile";
 import { use_content_size } from "./use_content_size";

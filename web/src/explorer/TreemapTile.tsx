@@ -7,7 +7,7 @@ import { format_size } from "../shared/format_size";
 import { isolate } from "../shared/isolate";
 import type { NodeInfo } from "../shared/records";
 import { color_for_name } from "../shared/tile_colors";
-import { metric_bytes } from "./explorer_view";
+import { metric_bytes } from "../shared/metric_bytes";
 import type { MapTile } from "./layout_treemap";
 
 // Taken on the layout rectangle, before the inset.
@@ -17,6 +17,8 @@ const TINY_WIDTH = 46;
 const TINY_HEIGHT = 31;
 const DETAIL_MIN_HEIGHT = 110;
 const INSET = 2;
+// A tile drawn less than a pixel wide or high cannot show its focus; the list still reaches its item.
+const MIN_FOCUSABLE_SIDE = 1;
 
 function detail_text(node: NodeInfo, running: boolean): string {
   const base = node.kind === "directory" ? `${node.files.toLocaleString()} files` : "File";
@@ -49,6 +51,9 @@ export const TreemapTile = memo(function TreemapTile(props: TreemapTileProps) {
   const sizeText = format_size(metric_bytes(node, metric));
   const classes = ["map-tile", hovered && "is-hovered", small && "small", tiny && "tiny"].filter(Boolean).join(" ");
   const NameIcon = folder ? Folder : File;
+  const drawnWidth = Math.max(0, tile.width - 2 * INSET);
+  const drawnHeight = Math.max(0, tile.height - 2 * INSET);
+  const visible = drawnWidth >= MIN_FOCUSABLE_SIDE && drawnHeight >= MIN_FOCUSABLE_SIDE;
   return (
     <button
       type="button"
@@ -56,10 +61,11 @@ export const TreemapTile = memo(function TreemapTile(props: TreemapTileProps) {
       style={{
         left: tile.x + INSET,
         top: tile.y + INSET,
-        width: Math.max(0, tile.width - 2 * INSET),
-        height: Math.max(0, tile.height - 2 * INSET),
+        width: drawnWidth,
+        height: drawnHeight,
         backgroundColor: color_for_name(node.name),
       }}
+      tabIndex={visible ? undefined : -1}
       title={tooltip(node, sizeText, running)}
       aria-label={`${folder ? "Open folder" : "Select file"} ${node.name}, ${sizeText}`}
       onMouseEnter={() => onHover(node.id)}

@@ -17,19 +17,19 @@ function show_notice(dispatch: Dispatch<AppAction>, notice: string): void {
 
 // The status changes only through a later poll cycle; this only asks the scan to stop.
 export async function stop_scan(record: ScanInfo, dispatch: Dispatch<AppAction>): Promise<void> {
-  dispatch({ type: "set", patch: { stopping: true } });
+  dispatch({ type: "scan_action_started", action: "stop", scanId: record.id });
   try {
     await invoke_command("cancel_scan", { scanId: record.id });
     show_notice(dispatch, "Stopping the scan. Discovered results are kept.");
   } catch (failure) {
     show_error(dispatch, failure);
   } finally {
-    dispatch({ type: "set", patch: { stopping: false } });
+    dispatch({ type: "scan_action_ended", action: "stop", scanId: record.id });
   }
 }
 
 export async function export_report(record: ScanInfo, dispatch: Dispatch<AppAction>): Promise<void> {
-  dispatch({ type: "set", patch: { exporting: true } });
+  dispatch({ type: "scan_action_started", action: "export", scanId: record.id });
   try {
     const path = await save_file_dialog({
       title: "Export scan as JSON",
@@ -43,7 +43,7 @@ export async function export_report(record: ScanInfo, dispatch: Dispatch<AppActi
   } catch (failure) {
     show_error(dispatch, failure);
   } finally {
-    dispatch({ type: "set", patch: { exporting: false } });
+    dispatch({ type: "scan_action_ended", action: "export", scanId: record.id });
   }
 }
 

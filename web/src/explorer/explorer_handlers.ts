@@ -1,8 +1,9 @@
 import { useMemo, useRef, type Dispatch } from "react";
-import type { AppAction, AppState } from "../app/app_state";
+import type { AppAction } from "../app/app_state";
 import type { SizeMetric, ViewMode } from "../shared/choices";
-import type { NodeInfo } from "../shared/records";
+import type { NodeInfo, ScanInfo } from "../shared/records";
 import { copy_file_path, export_report, stop_scan } from "./explorer_actions";
+import type { ExplorerState } from "./explorer_state";
 
 export interface ExplorerHandlers {
   openItem: (node: NodeInfo) => void;
@@ -20,21 +21,27 @@ export interface ExplorerHandlers {
   openIssues: () => void;
 }
 
+// The buttons act on the scan that is open, never on a record left from another one.
+function open_record(state: ExplorerState): ScanInfo | null {
+  const record = state.openRecord;
+  return record !== null && record.id === state.openScanId ? record : null;
+}
+
 // Stable handlers for the explorer; the asynchronous ones read the state current when they are called.
-export function use_explorer_handlers(state: AppState, dispatch: Dispatch<AppAction>): ExplorerHandlers {
+export function use_explorer_handlers(state: ExplorerState, dispatch: Dispatch<AppAction>): ExplorerHandlers {
   const stateRef = useRef(state);
   stateRef.current = state;
   return useMemo(() => {
-    const set = (patch: Partial<AppState>) => dispatch({ type: "set", patch });
+    const set = (patch: Partial<ExplorerState>) => dispatch({ type: "set", patch });
     return {
       openItem: (node) => dispatch({ type: "open_item", node }),
       goToScanRoot: () => dispatch({ type: "go_to_scan_root" }),
       stopScan: () => {
-        const record = stateRef.current.openRecord;
+        const record = open_record(stateRef.current);
         if (record !== null) void stop_scan(record, dispatch);
       },
       exportReport: () => {
-        const record = stateRef.current.openRecord;
+        const record = open_record(stateRef.current);
         if (record !== null) void export_report(record, dispatch);
       },
       copyFilePath: () => {
@@ -48,7 +55,7 @@ export function use_explorer_handlers(state: AppState, dispatch: Dispatch<AppAct
       setHovered: (hoveredId) => set({ hoveredId }),
       selectFile: (node) => dispatch({ type: "file_selected", node }),
       closeFile: () => dispatch({ type: "file_closed" }),
-      openIssues: () => set({ issuesOpen: true }),
+      openIssues: () => dispatch({ type: "set", patch: { issuesOpen: true } }),
     };
   }, [dispatch]);
 }

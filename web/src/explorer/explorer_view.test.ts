@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { make_browse, make_node, make_scan } from "../app/test_records";
+import { make_browse, make_node, make_scan } from "../test/test_records";
 import { derive_explorer_view, export_file_name, item_range_text, share_cell } from "./explorer_view";
 
 describe("share_cell", () => {

@@ -1,15 +1,7 @@
 import type { SizeMetric } from "../shared/choices";
 import type { BrowseResult, NodeInfo, ScanInfo } from "../shared/records";
+import { metric_bytes, type Sized } from "../shared/metric_bytes";
 import { to_byte_count } from "../shared/to_byte_count";
-
-interface Sized {
-  logicalBytes: string;
-  allocatedBytes: string | null;
-}
-
-export function metric_bytes(item: Sized, metric: SizeMetric): string | null {
-  return metric === "logical" ? item.logicalBytes : item.allocatedBytes;
-}
 
 const NO_CHILDREN: NodeInfo[] = [];
 const LEGEND_ENTRIES = 5;

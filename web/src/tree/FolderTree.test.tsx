@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { FakeTreeBackend } from "./fake_tree_backend";
+import type { FakeTreeBackend } from "../test/fake_tree_backend";
 
 // The tree sends `browse` through the shell's bridge, which must be on the window before the client loads.
 const server = await vi.hoisted(async () => {
@@ -13,7 +13,7 @@ const server = await vi.hoisted(async () => {
   return state;
 });
 
-import { FakeTreeBackend as Backend, make_file, make_node, settle } from "./fake_tree_backend";
+import { FakeTreeBackend as Backend, make_file, make_node, settle } from "../test/fake_tree_backend";
 import { FolderTree, type FolderTreeProps } from "./FolderTree";
 
 // scan ─ docs ─ drafts ─ plan.txt
@@ -82,7 +82,8 @@ describe("FolderTree", () => {
     expect(item("docs").getAttribute("aria-level")).toBe("2");
     expect(item("docs").getAttribute("aria-expanded")).toBe("false");
     expect(item("song.mp3").hasAttribute("aria-expanded")).toBe(false);
-    expect(screen.getByLabelText("Status").textContent).toBe("");
+    // The header row is outside the tree's roles, so nothing in it carries a name.
+    expect(tree.querySelector(".tree-header [aria-label]")).toBeNull();
     expect(within(item("docs")).getByText("75.0%")).toBeTruthy();
     expect(within(item("scan")).getByText("—")).toBeTruthy();
     expect(within(item("song.mp3")).getByTitle("Shares its underlying data with another hard link")).toBeTruthy();
@@ -251,6 +252,44 @@ describe("FolderTree focus", () => {
     await act(settle);
     expect(shown_items()).toEqual(["scan", "docs", "empty", "song.mp3"]);
     expect(item("scan").getAttribute("aria-selected")).toBe("true");
+    expect(document.activeElement).toBe(item("scan"));
+  });
+
+  async function press_held(button: HTMLElement) {
+    act(() => button.focus());
+    server.backend!.hold = true;
+    fireEvent.click(button);
+    await act(settle);
+    expect(screen.getByRole("tree").contains(document.activeElement)).toBe(true);
+    server.backend!.hold = false;
+    await act(async () => {
+      while (server.backend!.held.length > 0) {
+        server.backend!.release();
+        await settle();
+      }
+    });
+  }
+
+  it("keeps the focus on the show-more line while it loads, then on the first row shown in its place", async () => {
+    for (let id = 100; id < 550; id += 1) server.backend!.add(make_file(id, `f${id}`, 2));
+    await render_tree();
+    fireEvent.click(item("empty"));
+    await act(settle);
+    await press_held(screen.getByRole("button", { name: "Show more in empty" }));
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Show more in empty" }));
+    await press_held(screen.getByRole("button", { name: "Show more in empty" }));
+    expect(screen.queryByRole("button", { name: "Show more in empty" })).toBeNull();
+    expect(document.activeElement).toBe(item("f500"));
+  });
+
+  it("keeps the focus on a retried folder's line, then on its first row", async () => {
+    server.backend!.fail = (args) => (args.nodeId === 1 ? "Permission denied (os error 13)" : undefined);
+    await render_tree();
+    fireEvent.click(item("docs"));
+    await act(settle);
+    server.backend!.fail = undefined;
+    await press_held(screen.getByRole("button", { name: "Retry loading docs" }));
+    expect(document.activeElement).toBe(item("drafts"));
   });
 
   it("widens the name column with the deepest row shown", async () => {

@@ -21,6 +21,7 @@ import { focus_is_lost, recovery_target } from "./focus_recovery";
 import { TreeController, type TreeSnapshot } from "./TreeController";
 import { TreeNodeRow } from "./TreeNodeRow";
 import { TreeStatusRow } from "./TreeStatusRow";
+import { use_status_line_focus } from "./use_status_line_focus";
 import { from_inner_control, is_tree_key, tree_key_action, type TreeKeyAction } from "./tree_keys";
 import { ROOT_ID, type NodeRow } from "./tree_types";
 
@@ -67,7 +68,8 @@ function TreeHeader({ metric }: { metric: SizeMetric }) {
       </span>
       <span>Of parent</span>
       <span>Files</span>
-      <span className="tree-status-head" aria-label="Status" />
+      {/* No accessible name: a named cell inside a presentation row would be a child the tree does not allow. */}
+      <span className="tree-status-head" />
     </div>
   );
 }
@@ -128,6 +130,8 @@ export function FolderTree(props: FolderTreeProps) {
     controller.select(target);
     rowElements.current.get(target)?.focus();
   }, [controller, nodeRows]);
+
+  const holdFocusFor = use_status_line_focus(gridRef, rowElements, snapshot.cache, nodeRows);
 
   if (!active) return null;
 
@@ -190,7 +194,10 @@ export function FolderTree(props: FolderTreeProps) {
           {state === "error" && (
             <RootError
               error={snapshot.cache.get(ROOT_ID)?.error ?? ""}
-              onRetry={() => controller.retry_branch(ROOT_ID)}
+              onRetry={() => {
+                holdFocusFor(ROOT_ID);
+                controller.retry_branch(ROOT_ID);
+              }}
             />
           )}
           {state === "rows" &&
@@ -211,8 +218,14 @@ export function FolderTree(props: FolderTreeProps) {
                 <TreeStatusRow
                   key={`${row.type}-${row.parentNode.id}`}
                   row={row}
-                  onShowMore={(parent) => controller.show_more_children(parent)}
-                  onRetry={(parent) => controller.retry_branch(parent.id)}
+                  onShowMore={(parent) => {
+                    holdFocusFor(parent.id);
+                    controller.show_more_children(parent);
+                  }}
+                  onRetry={(parent) => {
+                    holdFocusFor(parent.id);
+                    controller.retry_branch(parent.id);
+                  }}
                 />
               ),
             )}

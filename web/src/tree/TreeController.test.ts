@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { FakeTreeBackend, make_file, make_node, settle } from "./fake_tree_backend";
+import { FakeTreeBackend, make_file, make_node, settle } from "../test/fake_tree_backend";
 import { flatten_tree } from "./flatten_tree";
 import { TreeController, type TreeSettings } from "./TreeController";
 
@@ -165,6 +165,34 @@ describe("answers that no longer fit are dropped", () => {
     expect(row_names(tree)).toContain("a0");
     expect(backend.calls.map((call) => [call.nodeId, call.metric])).toEqual([[0, "allocated"], [1, "allocated"]]);
     expect(tree.snapshot().cache.get(1)?.loading).toBe(false);
+  });
+
+  it("loads a folder again under the new metric when it comes back into view", async () => {
+    // F is the largest file size but the smallest on disk, and last on disk of a root of 250 folders.
+    const backend = new FakeTreeBackend().add(make_node(0, "root", null));
+    for (let id = 2; id <= 250; id += 1) backend.add(make_node(id, `d${id}`, 0, { logicalBytes: "10" }));
+    backend.add(make_node(1, "F", 0, { logicalBytes: "999999", allocatedBytes: "1" }));
+    backend.add(make_file(1001, "f1", 1), make_file(1002, "f2", 1));
+    backend.bySize = true;
+    const tree = await mounted(backend);
+    const release_all = async () => {
+      while (backend.held.length > 0) {
+        backend.release();
+        await settle();
+      }
+    };
+    backend.hold = true;
+    tree.toggle_folder(node_of(backend, 1));
+    tree.set_metric("allocated");
+    await release_all();
+    expect(row_names(tree)).not.toContain("F");
+
+    backend.calls.length = 0;
+    tree.show_more_children(node_of(backend, 0));
+    await release_all();
+    expect(row_names(tree).slice(-3)).toEqual(["F", "f1", "f2"]);
+    expect(backend.calls.filter((call) => call.nodeId === 1).map((call) => call.metric)).toEqual(["allocated"]);
+    expect([tree.running_count(), tree.queued().length]).toEqual([0, 0]);
   });
 
   it("reloads every expansion in the background on return to the view", async () => {

@@ -489,7 +489,27 @@ export class TreeController {
   }
 
   private set_state(change: Partial<TreeSnapshot>): void {
+    const visibleBefore = this.visible_ids();
     this.state = { ...this.state, ...change };
+    this.queue_newly_visible(visibleBefore);
     for (const listener of this.listeners) listener();
+  }
+
+  // The queue drops, and a load abandons, a folder that is no longer shown; nothing else asks for it again. So an
+  // expanded folder that a write brings back into view (a new page of its parent, a refresh in a new order) is
+  // loaded again: it may still read "Loading …", or hold children of an old metric.
+  private queue_newly_visible(visibleBefore: Set<number>): void {
+    if (!this.host.desktop || !this.mounted || !this.settings.active) return;
+    const visibleAfter = this.visible_ids();
+    if (visibleAfter === visibleBefore) return;
+    let queued = false;
+    for (const id of visibleAfter) {
+      if (id === ROOT_ID || visibleBefore.has(id)) continue;
+      const branch = this.branch(id);
+      const loadedBefore = (branch?.children.length ?? 0) > 0 || (branch?.revision ?? 0) > 0;
+      this.queue_load(id, refresh_target(branch), loadedBefore);
+      queued = true;
+    }
+    if (queued) queueMicrotask(this.pump_load_queue);
   }
 }

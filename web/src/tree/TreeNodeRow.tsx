@@ -3,7 +3,7 @@ import File from "lucide-react/icons/file";
 import Folder from "lucide-react/icons/folder";
 import FolderOpen from "lucide-react/icons/folder-open";
 import type { MouseEvent } from "react";
-import { metric_bytes } from "../explorer/explorer_view";
+import { metric_bytes } from "../shared/metric_bytes";
 import type { SizeMetric } from "../shared/choices";
 import { format_size } from "../shared/format_size";
 import type { NodeInfo } from "../shared/records";

@@ -1,5 +1,6 @@
 import LoaderCircle from "lucide-react/icons/loader-circle";
 import TriangleAlert from "lucide-react/icons/triangle-alert";
+import { isolate } from "../shared/isolate";
 import type { NodeInfo } from "../shared/records";
 import type { TreeRow } from "./tree_types";
 
@@ -21,11 +22,14 @@ function StatusContent({ row, onShowMore, onRetry }: TreeStatusRowProps) {
             type="button"
             className="button small tree-more-button"
             aria-label={`Show more in ${name}`}
+            title={`Show more in ${isolate(name)}`}
             disabled={row.loading}
             onClick={() => onShowMore(row.parentNode)}
           >
             {row.loading && <LoaderCircle className="spin" size={12} aria-hidden="true" />}
-            Show more in <bdi>{name}</bdi>
+            <span className="tree-status-text">
+              Show more in <bdi>{name}</bdi>
+            </span>
           </button>
           <span className="tree-count-badge">
             {row.loadedCount.toLocaleString()} of {row.totalCount.toLocaleString()}
@@ -36,7 +40,7 @@ function StatusContent({ row, onShowMore, onRetry }: TreeStatusRowProps) {
       return (
         <>
           <LoaderCircle className="spin" size={13} aria-hidden="true" />
-          <span>Loading {name}…</span>
+          <span className="tree-status-text">Loading {name}…</span>
         </>
       );
     case "empty":
@@ -62,7 +66,12 @@ function StatusContent({ row, onShowMore, onRetry }: TreeStatusRowProps) {
 // A line about a folder's children rather than an entry: indented under its folder, outside the tree's roles.
 export function TreeStatusRow(props: TreeStatusRowProps) {
   return (
-    <div role="none" className="tree-status-row" style={{ paddingLeft: 16 + 18 * props.row.depth }}>
+    <div
+      role="none"
+      className="tree-status-row"
+      data-folder-id={props.row.parentNode.id}
+      style={{ paddingLeft: 16 + 18 * props.row.depth }}
+    >
       <StatusContent {...props} />
     </div>
   );

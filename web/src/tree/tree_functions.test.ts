@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { ancestor_chain } from "./ancestor_chain";
 import { tree_columns } from "./column_widths";
 import { dedupe_nodes } from "./dedupe_nodes";
-import { make_file, make_node } from "./fake_tree_backend";
+import { make_file, make_node } from "../test/fake_tree_backend";
 import { flatten_tree } from "./flatten_tree";
 import { queue_branch_load } from "./load_queue";
 import { share_of_parent } from "./share_of_parent";

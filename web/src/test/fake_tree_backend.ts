@@ -1,8 +1,8 @@
 // Test support: an in-memory scan that answers `browse` the way the store does (one folder's children, paged),
 // and can hold answers back so that a test decides when each one arrives.
-import { make_node as make_record } from "../app/test_records";
+import { make_node as make_record } from "./test_records";
 import type { BrowseResult, NodeInfo } from "../shared/records";
-import type { BrowseArgs } from "./TreeController";
+import type { BrowseArgs } from "../tree/TreeController";
 
 export function make_node(id: number, name: string, parentId: number | null, overrides: Partial<NodeInfo> = {}): NodeInfo {
   return make_record({ id, parentId, name, path: id === 0 ? "." : name, kind: "directory", ...overrides });
@@ -22,6 +22,8 @@ export class FakeTreeBackend {
   readonly calls: BrowseArgs[] = [];
   readonly held: HeldCall[] = [];
   hold = false;
+  // Orders children by the request's metric, largest first, as the store does; off, they keep the order added.
+  bySize = false;
   // Answers this text as the failure of a matching request.
   fail: ((args: BrowseArgs) => string | undefined) | undefined;
   inFlight = 0;
@@ -72,6 +74,7 @@ export class FakeTreeBackend {
     const node = this.nodes.get(args.nodeId);
     if (node === undefined) throw "This folder is not available yet.";
     const children = this.children_of(args.nodeId);
+    if (this.bySize) children.sort((a, b) => size_of(b, args) - size_of(a, args));
     return {
       node,
       ancestors: [],
@@ -79,6 +82,10 @@ export class FakeTreeBackend {
       totalChildren: children.length,
     };
   }
+}
+
+function size_of(node: NodeInfo, args: BrowseArgs): number {
+  return Number(args.metric === "logical" ? node.logicalBytes : (node.allocatedBytes ?? 0));
 }
 
 // Lets every queued microtask and promise callback run.

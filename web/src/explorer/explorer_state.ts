@@ -1,0 +1,48 @@
+import type { SizeMetric, ViewMode } from "../shared/choices";
+import type { BrowseResult, NodeInfo, ScanInfo } from "../shared/records";
+
+// The part of the page's state that the explorer shows and changes.
+export interface ExplorerState {
+  openScanId: string | null;
+  openRecord: ScanInfo | null;
+  browseResult: BrowseResult | null;
+  folderId: number;
+  metric: SizeMetric;
+  searchText: string;
+  appliedSearch: string;
+  pageOffset: number;
+  hoveredId: number | null;
+  selectedFile: NodeInfo | null;
+  viewMode: ViewMode;
+  loading: boolean;
+  // The scan a cancel or an export is in flight for: its busy state shows only while that scan is open.
+  stoppingScanId: string | null;
+  exportingScanId: string | null;
+}
+
+// What a poll cycle asked for. Its answer is shown only while the state still asks for the same.
+export interface PollKey {
+  scanId: string;
+  folderId: number;
+  search: string;
+  offset: number;
+  metric: SizeMetric;
+}
+
+export function poll_key_of(state: ExplorerState): PollKey | null {
+  if (state.openScanId === null) return null;
+  const { openScanId: scanId, folderId, appliedSearch: search, pageOffset: offset, metric } = state;
+  return { scanId, folderId, search, offset, metric };
+}
+
+export function matches_poll_key(state: ExplorerState, key: PollKey): boolean {
+  const current = poll_key_of(state);
+  return (
+    current !== null &&
+    current.scanId === key.scanId &&
+    current.folderId === key.folderId &&
+    current.search === key.search &&
+    current.offset === key.offset &&
+    current.metric === key.metric
+  );
+}
