@@ -254,6 +254,19 @@ export async function start_program({ binary, profile, args = [], env = {} }) {
   };
 }
 
+// Runs body(program, profile) with the program started on a fresh profile; the program is stopped and the profile
+// removed afterwards, whatever the outcome.
+export async function with_program(binary, body, { args, env } = {}) {
+  const profile = make_profile();
+  const program = await start_program({ binary, profile, args, env });
+  try {
+    return await body(program, profile);
+  } finally {
+    await program.stop();
+    remove_profile(profile);
+  }
+}
+
 // Calls a command through the page's own bridge, so the window's process runs it.
 export async function call(driver, name, args = {}) {
   return driver.executeScript(
@@ -313,6 +326,13 @@ export async function cancel_chooser(title) {
   await new Promise((r) => setTimeout(r, 400));
   execFileSync('xdotool', ['windowfocus', '--sync', window_id]);
   execFileSync('xdotool', ['key', 'Escape']);
+}
+
+// Whether a WebKit local storage file (SQLite) below `folder` holds the key, read beside the running program.
+export function page_storage_holds(folder, key) {
+  const files = execFileSync('find', [folder, '-name', '*.localstorage'], { encoding: 'utf8' }).split('\n');
+  return files.filter(Boolean).some((file) => execFileSync('sqlite3', ['-readonly', '-cmd', '.timeout 5000', file,
+    `SELECT count(*) FROM ItemTable WHERE key = '${key}'`], { encoding: 'utf8' }).trim() === '1');
 }
 
 // Proportional set size of the processes, in KiB.

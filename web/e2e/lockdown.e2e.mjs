@@ -9,7 +9,7 @@ import { connect, createServer } from 'node:net';
 import { join } from 'node:path';
 import {
   Suite, assert, assert_equal, call, make_profile, remove_profile, start_program, answer_chooser,
-  children_of, profile_env, wait_until, wait_displayed, By,
+  children_of, profile_env, wait_until, wait_displayed, By, with_program, page_storage_holds,
 } from './harness.mjs';
 
 const binary = process.argv[2];
@@ -57,10 +57,8 @@ suite.test('a chosen folder or save path that is not valid Unicode is answered a
   }
 });
 
-suite.test('no request body or address a script can send ends the program', async () => {
-  const profile = make_profile();
-  const program = await start_program({ binary, profile });
-  try {
+suite.test('no request body or address a script can send ends the program', () =>
+  with_program(binary, async (program, profile) => {
     const answers = await in_page(program.driver, `
       const large = new Uint8Array(5 * 1024 * 1024).fill(65);
       const bodies = {
@@ -90,11 +88,8 @@ suite.test('no request body or address a script can send ends the program', asyn
       return answers;`);
     console.log(`     answers: ${JSON.stringify(answers)}`);
     await still_answers(program);
-  } finally {
-    await program.stop();
-    remove_profile(profile);
-  }
-});
+  }),
+);
 
 function free_port() {
   return new Promise((resolve) => {
@@ -176,10 +171,8 @@ async function inline_script_runs(driver, frame_expression) {
     return target.__inlineRan === true;`);
 }
 
-suite.test('every response of the asset scheme carries the policy, and only the page document gets the bridge', async () => {
-  const profile = make_profile();
-  const program = await start_program({ binary, profile });
-  try {
+suite.test('every response of the asset scheme carries the policy, and only the page document gets the bridge', () =>
+  with_program(binary, async (program, profile) => {
     const { driver } = program;
     const assets = await driver.executeScript(
       'return [...document.querySelectorAll("script[src], link[rel=stylesheet]")].map((e) => new URL(e.src ?? e.href).pathname)');
@@ -205,16 +198,11 @@ suite.test('every response of the asset scheme carries the policy, and only the 
       await wait_until(async () => driver.executeScript('return typeof window.__KESTOVA_IPC__ === "object"'), 'the page is back');
     }
     await still_answers(program);
-  } finally {
-    await program.stop();
-    remove_profile(profile);
-  }
-});
+  }),
+);
 
-suite.test('both schemes answer only the host localhost', async () => {
-  const profile = make_profile();
-  const program = await start_program({ binary, profile });
-  try {
+suite.test('both schemes answer only the host localhost', () =>
+  with_program(binary, async (program, profile) => {
     const answers = await in_page(program.driver, `
       const status = async (url) => {
         try { return (await fetch(url, { method: 'POST', body: '{}' })).status; } catch (error) { return error.name; }
@@ -235,18 +223,8 @@ suite.test('both schemes answer only the host localhost', async () => {
     assert_equal(answers.ipc, 200, 'ipc://localhost');
     assert(answers.ipcElsewhere !== 200 && answers.ipcNoHost !== 200, `other hosts: ${JSON.stringify(answers)}`);
     assert_equal([answers.image, answers.imageElsewhere], ['loaded', 'failed'], 'asset hosts');
-  } finally {
-    await program.stop();
-    remove_profile(profile);
-  }
-});
-
-// Whether a WebKit local storage file (SQLite) below `folder` holds the key.
-function storage_holds(folder, key) {
-  const files = execFileSync('find', [folder, '-name', '*.localstorage'], { encoding: 'utf8' }).split('\n');
-  return files.filter(Boolean).some((file) => execFileSync('sqlite3', ['-readonly', '-cmd', '.timeout 5000', file,
-    `SELECT count(*) FROM ItemTable WHERE key = '${key}'`], { encoding: 'utf8' }).trim() === '1');
-}
+  }),
+);
 
 suite.test('the page storage is private and named after the program, not after its file name', async () => {
   const profile = make_profile();
@@ -256,7 +234,7 @@ suite.test('the page storage is private and named after the program, not after i
   try {
     await program.driver.executeScript("localStorage.setItem('kestova-e2e', 'kept')");
     // Written by the storage process a moment later, into the folder of the identifier.
-    await wait_until(() => storage_holds(join(profile.xdg, 'com.tolvane.kestova', 'webkit'), 'kestova-e2e'),
+    await wait_until(() => page_storage_holds(join(profile.xdg, 'com.tolvane.kestova', 'webkit'), 'kestova-e2e'),
       'the value reaches the page storage on disk');
   } finally {
     await program.stop();
@@ -332,10 +310,8 @@ suite.test('a name holding direction controls cannot reorder the text shown arou
   }
 });
 
-suite.test('a flood of calls and thirty open choosers leave one working program', async () => {
-  const profile = make_profile();
-  const program = await start_program({ binary, profile });
-  try {
+suite.test('a flood of calls and thirty open choosers leave one working program', () =>
+  with_program(binary, async (program, profile) => {
     const { driver } = program;
     const counts = await in_page(driver, `
       for (let i = 0; i < 30; i++) {
@@ -348,10 +324,7 @@ suite.test('a flood of calls and thirty open choosers leave one working program'
       return settled.filter((s) => s.status === 'fulfilled').length;`);
     assert_equal(counts, 5000, 'answered calls');
     await still_answers(program);
-  } finally {
-    await program.stop();
-    remove_profile(profile);
-  }
-});
+  }),
+);
 
 await suite.run();

@@ -7,7 +7,7 @@ import { mkdirSync, writeFileSync, existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
   Suite, assert, assert_equal, call, make_profile, remove_profile, start_program, run_plain, answer_chooser, cancel_chooser,
-  pss_kib, profile_env, make_scratch, wait_until, wait_for,
+  pss_kib, profile_env, make_scratch, wait_until, wait_for, with_program, page_storage_holds,
 } from './harness.mjs';
 
 const binary = process.argv[2];
@@ -32,13 +32,6 @@ function visible_main_windows() {
   } catch {
     return 0;
   }
-}
-
-// Whether WebKit's local storage file (SQLite) under the profile's home holds the key, read beside the program.
-function page_storage_holds(profile, key) {
-  const files = execFileSync('find', [profile.home, '-name', '*.localstorage'], { encoding: 'utf8' }).split('\n');
-  return files.filter(Boolean).some((file) => execFileSync('sqlite3', ['-readonly', '-cmd', '.timeout 5000', file,
-    `SELECT count(*) FROM ItemTable WHERE key = '${key}'`], { encoding: 'utf8' }).trim() === '1');
 }
 
 // Only a window manager enforces a minimum size and turns wmctrl's request into a close; wait until it manages
@@ -66,10 +59,8 @@ const suite = new Suite('window');
 const tree_root = join(make_scratch('kestova-tree-'), 'tree');
 make_large_tree(tree_root);
 
-suite.test('the page loads under its policy: bundle, style sheet, image and bridge all allowed, inline script refused', async () => {
-  const profile = make_profile();
-  const program = await start_program({ binary, profile });
-  try {
+suite.test('the page loads under its policy: bundle, style sheet, image and bridge all allowed, inline script refused', () =>
+  with_program(binary, async (program, profile) => {
     const { driver } = program;
     await wait_until(() => driver.executeScript(`
       const image = document.querySelector('img[src="/brand/kestova-mark.png"]');
@@ -110,16 +101,11 @@ suite.test('the page loads under its policy: bundle, style sheet, image and brid
       return navigation ? performance.timeOrigin + navigation.loadEventEnd : null;`);
     if (loaded) console.log(`     start to page loaded: ${Math.round(loaded - program.started_at)} ms`);
     console.log(`     memory: ${Math.round(pss_kib(program.pids()) / 1024)} MiB PSS in ${program.pids().length} processes`);
-  } finally {
-    await program.stop();
-    remove_profile(profile);
-  }
-});
+  }),
+);
 
-suite.test('the bridge answers the commands and refuses what the window may not call', async () => {
-  const profile = make_profile();
-  const program = await start_program({ binary, profile });
-  try {
+suite.test('the bridge answers the commands and refuses what the window may not call', () =>
+  with_program(binary, async (program, profile) => {
     const { driver } = program;
     assert_equal(await call(driver, 'list_scans'), { ok: true, value: [] }, 'list_scans');
     assert_equal(await call(driver, 'default_root'), { ok: true, value: profile.home }, 'default_root');
@@ -133,16 +119,11 @@ suite.test('the bridge answers the commands and refuses what the window may not 
     const unknown = await call(driver, 'get_scans');
     assert(!unknown.ok && unknown.error.includes('get_scans'), `unknown name: ${unknown.error}`);
     assert_equal(await call(driver, 'cancel_scan', { scanId: 'none' }), { ok: true, value: null }, 'cancel_scan');
-  } finally {
-    await program.stop();
-    remove_profile(profile);
-  }
-});
+  }),
+);
 
-suite.test('a real folder chooser answers the typed folder, a cancelled save chooser answers null', async () => {
-  const profile = make_profile();
-  const program = await start_program({ binary, profile });
-  try {
+suite.test('a real folder chooser answers the typed folder, a cancelled save chooser answers null', () =>
+  with_program(binary, async (program, profile) => {
     const { driver } = program;
     const chosen = call(driver, 'plugin:dialog|open', { options: { directory: true, multiple: false, title: 'Choose the test folder' } });
     await answer_chooser('Choose the test folder', tree_root);
@@ -155,16 +136,11 @@ suite.test('a real folder chooser answers the typed folder, a cancelled save cho
     const cancelled = call(driver, 'plugin:dialog|save', { options: { title: 'Cancel this one', defaultPath: 'r.json' } });
     await cancel_chooser('Cancel this one');
     assert_equal(await cancelled, { ok: true, value: null }, 'cancelled save dialog');
-  } finally {
-    await program.stop();
-    remove_profile(profile);
-  }
-});
+  }),
+);
 
-suite.test('a second start hands over and exits 0, leaving one window and the running scan alone', async () => {
-  const profile = make_profile();
-  const program = await start_program({ binary, profile });
-  try {
+suite.test('a second start hands over and exits 0, leaving one window and the running scan alone', () =>
+  with_program(binary, async (program, profile) => {
     const { driver } = program;
     const started = await call(driver, 'start_scan', { request: { kind: 'local', root: tree_root } });
     assert(started.ok, `start_scan: ${started.error}`);
@@ -175,11 +151,8 @@ suite.test('a second start hands over and exits 0, leaving one window and the ru
     assert_equal(visible_main_windows(), 1, 'windows titled Kestova');
     await driver.wait(async () => (await scan_status(driver, started.value.id)).status !== 'scanning', 60000);
     assert_equal((await scan_status(driver, started.value.id)).status, 'completed', 'the scan completes');
-  } finally {
-    await program.stop();
-    remove_profile(profile);
-  }
-});
+  }),
+);
 
 suite.test('a failing set-up hook ends the start with exit code 101 and the message on standard error', async () => {
   const profile = make_profile();
@@ -197,7 +170,7 @@ suite.test('a value in local storage is there after a restart', async () => {
     await program.driver.executeScript("localStorage.setItem('kestova-e2e', 'kept')");
     // The web view hands the value to its storage process, which writes it a moment later; the program ends at
     // once when its window closes, so the restart waits until the value is on disk.
-    await wait_until(() => page_storage_holds(profile, 'kestova-e2e'), 'the value reaches the page storage on disk');
+    await wait_until(() => page_storage_holds(profile.home, 'kestova-e2e'), 'the value reaches the page storage on disk');
   } finally {
     await program.stop();
   }
