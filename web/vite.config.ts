@@ -28,5 +28,9 @@ export default defineConfig({
     environment: "jsdom",
     include: ["src/**/*.test.{ts,tsx}"],
     restoreMocks: true,
+    // Rendering hundreds of rows in jsdom takes real time: on a machine busy with other work a test can take
+    // several times what it takes on a quiet one, so the time-outs allow for that rather than for a quiet run.
+    testTimeout: 30_000,
+    hookTimeout: 30_000,
   },
 });

@@ -5,7 +5,8 @@
 import { mkdirSync, writeFileSync, readFileSync, existsSync, symlinkSync, truncateSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  Suite, assert, assert_equal, call, make_profile, remove_profile, start_program, answer_chooser, By, until,
+  Suite, assert, assert_equal, call, make_profile, make_scratch, remove_profile, start_program, answer_chooser, By,
+  wait_displayed, wait_equal, wait_until,
 } from './harness.mjs';
 
 const binary = process.argv[2];
@@ -39,24 +40,12 @@ function make_large_tree(root, folders = 250, links_per_folder = 1000) {
   }
 }
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function wait_until(check, message, timeout_ms = 15000) {
-  const deadline = Date.now() + timeout_ms;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out: ${message}`);
-    await sleep(100);
-  }
-}
-
 // Scans a folder through the page's bridge and waits for its end; the page learns of it when it reloads.
 async function scan_and_wait(driver, root) {
   const started = await call(driver, 'start_scan', { request: { kind: 'local', root } });
   assert(started.ok, `start_scan failed: ${started.error}`);
   const status = async () => (await call(driver, 'get_scan', { scanId: started.value.id })).value?.status;
-  await wait_until(async () => (await status()) === 'completed', 'the scan completes');
+  await wait_until(async () => (await status()) === 'completed', 'the scan completes', 60000);
   return started.value;
 }
 
@@ -67,9 +56,8 @@ const texts = (driver, css) =>
 const first_row_name = async (driver) => (await texts(driver, '.item-table tbody .item-name'))[0];
 
 async function open_from_sidebar(driver, root) {
-  const item = await driver.wait(until.elementLocated(By.css(`.recent-item[title="${root}"]`)), 10000);
-  await item.click();
-  await driver.wait(until.elementLocated(By.css('.explorer')), 5000);
+  await (await wait_displayed(driver, By.css(`.recent-item[title="${root}"]`), `the sidebar's ${root}`)).click();
+  await wait_displayed(driver, By.css('.explorer'), 'the explorer');
 }
 
 // Each test gets its own program with a fresh profile, stopped and removed whatever the outcome.
@@ -85,9 +73,9 @@ async function with_window(body) {
 }
 
 const suite = new Suite('explorer');
-const trees = make_profile('kestova-explorer-trees-');
-const small_root = join(trees.root, 'Media Library');
-const large_root = join(trees.root, 'large');
+const trees = make_scratch('kestova-explorer-trees-');
+const small_root = join(trees, 'Media Library');
+const large_root = join(trees, 'large');
 make_small_tree(small_root);
 make_large_tree(large_root);
 
@@ -98,34 +86,40 @@ suite.test('a stored scan: treemap and list, both metrics, a folder, a file path
     await open_from_sidebar(driver, small_root);
 
     await wait_until(async () => (await first_row_name(driver)) === 'sparse.img', 'the list sorted by file size');
-    assert_equal(await texts(driver, '.explorer-title'), ['Media Library'], 'title');
-    const tiles = await texts(driver, '[aria-label="Storage treemap"] .map-tile .tile-name-text');
-    assert_equal(tiles, ['sparse.img', 'Videos', 'Photos', 'notes.txt'], 'tiles, largest first, sized items only');
-    assert_equal(await driver.findElement(by_label('Open folder Videos, 4 MB')).isDisplayed(), true, 'folder tile');
-    const [summary] = await texts(driver, '[aria-label="Scan summary"]');
-    assert(summary.includes('Total file size') && summary.includes('12.8 MB'), `summary: ${summary}`);
+    await wait_equal(() => texts(driver, '.explorer-title'), ['Media Library'], 'title');
+    await wait_equal(() => texts(driver, '[aria-label="Storage treemap"] .map-tile .tile-name-text'),
+      ['sparse.img', 'Videos', 'Photos', 'notes.txt'], 'tiles, largest first, sized items only');
+    await wait_displayed(driver, by_label('Open folder Videos, 4 MB'), 'the folder tile is displayed');
+    await wait_until(async () => {
+      const [summary = ''] = await texts(driver, '[aria-label="Scan summary"]');
+      return summary.includes('Total file size') && summary.includes('12.8 MB');
+    }, 'the summary gives the total file size');
 
     await driver.findElement(By.css('[aria-label="Size metric"] option[value="allocated"]')).click();
     await wait_until(async () => (await first_row_name(driver)) === 'Videos', 'the list sorted by space on disk');
-    assert((await texts(driver, '.item-table thead th')).includes('On disk'), 'size column named On disk');
-    assert((await texts(driver, '[aria-label="Scan summary"]'))[0].includes('Space on disk'), 'size card');
+    await wait_until(async () => (await texts(driver, '.item-table thead th')).includes('On disk'),
+      'size column named On disk');
+    await wait_until(async () => ((await texts(driver, '[aria-label="Scan summary"]'))[0] ?? '').includes('Space on disk'),
+      'size card');
 
-    await driver.findElement(By.css('[aria-label^="Open folder Videos,"]')).click();
+    await (await wait_displayed(driver, By.css('[aria-label^="Open folder Videos,"]'), 'the Videos tile')).click();
     await wait_until(async () => (await first_row_name(driver)) === 'movie.bin', 'inside Videos');
-    const [trail] = await texts(driver, '[aria-label="Folder breadcrumbs"]');
-    assert(trail.includes('Media Library') && trail.includes('Videos'), `breadcrumb: ${trail}`);
+    await wait_until(async () => {
+      const [trail = ''] = await texts(driver, '[aria-label="Folder breadcrumbs"]');
+      return trail.includes('Media Library') && trail.includes('Videos');
+    }, 'the breadcrumb leads from the scan to Videos');
 
-    await driver.findElement(button_named('movie.bin')).click();
-    assert_equal(await texts(driver, '.selected-file-copy span'), ['Videos/movie.bin'], 'the selected file bar');
-    await driver.findElement(button_named('Copy path')).click();
+    await (await wait_displayed(driver, button_named('movie.bin'), 'the movie.bin row')).click();
+    await wait_equal(() => texts(driver, '.selected-file-copy span'), ['Videos/movie.bin'], 'the selected file bar');
+    await (await wait_displayed(driver, button_named('Copy path'), 'the Copy path button')).click();
     await wait_until(async () => (await texts(driver, '[role="status"]'))[0] === 'File path copied.', 'path copied');
 
     await driver.findElement(by_label('Search names across this scan')).sendKeys('jpg');
     await wait_until(async () => (await texts(driver, '.list-heading h3'))[0] === 'Search results', 'search results');
-    await wait_until(async () => (await texts(driver, '.item-path')).length === 2, 'two matches');
-    const paths = (await texts(driver, '.item-path')).sort();
-    assert_equal(paths, ['Photos/2023/beach.jpg', 'Photos/2023/hills.jpg'], 'paths');
-    assert_equal(await driver.findElements(by_label('Storage treemap')), [], 'no map while searching');
+    await wait_equal(async () => (await texts(driver, '.item-path')).sort(),
+      ['Photos/2023/beach.jpg', 'Photos/2023/hills.jpg'], 'the two matches');
+    await wait_until(async () => (await driver.findElements(by_label('Storage treemap'))).length === 0,
+      'no map while searching');
   }),
 );
 
@@ -141,14 +135,17 @@ suite.test('a running scan is followed live and stopped, keeping its partial res
     const entries = async () => Number(((await texts(driver, '.progress-count'))[0] ?? '').replace(/\D/g, ''));
     const first = await entries();
     await wait_until(async () => (await entries()) > first, 'the entry count grows while the scan runs');
-    assert((await texts(driver, '.explorer-footer'))[0].includes('Updates live'), 'live footer');
+    await wait_until(async () => ((await texts(driver, '.explorer-footer'))[0] ?? '').includes('Updates live'),
+      'live footer');
 
-    await driver.findElement(button_named('Stop scan')).click();
-    await driver.wait(until.elementLocated(By.css('[role="status"]')), 5000);
-    assert_equal(await texts(driver, '[role="status"]'), ['Stopping the scan. Discovered results are kept.'], 'notice');
+    await (await wait_displayed(driver, button_named('Stop scan'), 'the Stop scan button')).click();
+    await wait_equal(() => texts(driver, '[role="status"]'), ['Stopping the scan. Discovered results are kept.'],
+      'the notice');
     await wait_until(async () => (await heading()).includes('Partial scan'), 'the cancelled status');
-    assert_equal(await driver.findElements(By.css('.progress-line')), [], 'no progress line after the end');
-    assert((await texts(driver, '.explorer-footer'))[0].includes('Partial results'), 'footer');
+    await wait_until(async () => (await driver.findElements(By.css('.progress-line'))).length === 0,
+      'no progress line after the end');
+    await wait_until(async () => ((await texts(driver, '.explorer-footer'))[0] ?? '').includes('Partial results'),
+      'the partial footer');
     const stored = await call(driver, 'get_scan', { scanId: started.value.id });
     assert_equal(stored.value.status, 'cancelled', 'stored status');
     assert(stored.value.entries > 1 && stored.value.entries < 250 * 1001, `partial entries: ${stored.value.entries}`);
@@ -162,12 +159,11 @@ suite.test('Export JSON writes the report through the real save dialog', () =>
     await open_from_sidebar(driver, small_root);
     const target = join(profile.root, 'report.json');
 
-    const exportButton = await driver.wait(until.elementLocated(button_named('Export JSON')), 5000);
-    await driver.wait(until.elementIsEnabled(exportButton), 5000);
+    const exportButton = await wait_displayed(driver, button_named('Export JSON'), 'the Export JSON button');
+    await wait_until(() => exportButton.isEnabled(), 'Export JSON is enabled');
     await exportButton.click();
     await answer_chooser('Export scan as JSON', target, { save: true });
-    await driver.wait(until.elementLocated(By.css('[role="status"]')), 10000);
-    assert_equal(await texts(driver, '[role="status"]'), ['Your JSON report has been exported.'], 'notice');
+    await wait_equal(() => texts(driver, '[role="status"]'), ['Your JSON report has been exported.'], 'the notice');
 
     assert(existsSync(target), 'the report file exists');
     const report = JSON.parse(readFileSync(target, 'utf8'));
@@ -183,17 +179,15 @@ suite.test('the colour theme applies at once and is still chosen after the page 
     const pressed = () => driver.executeScript(`return [...document.querySelectorAll(
       '[aria-label="Color theme"] [aria-pressed="true"]')].map((button) => button.getAttribute('aria-label'))`);
     await wait_until(async () => (await theme()) === 'dark', 'the first theme is dark');
-    await driver.findElement(by_label('Light theme')).click();
-    assert_equal(await theme(), 'light', 'the chosen theme');
-    const background = await driver.executeScript('return getComputedStyle(document.body).backgroundColor');
-    assert_equal(background, 'rgb(250, 249, 245)', 'the light page ground');
+    await (await wait_displayed(driver, by_label('Light theme'), 'the Light theme button')).click();
+    await wait_until(async () => (await theme()) === 'light', 'the chosen theme applies');
+    await wait_equal(() => driver.executeScript('return getComputedStyle(document.body).backgroundColor'),
+      'rgb(250, 249, 245)', 'the light page ground');
     await driver.navigate().refresh();
-    await driver.wait(until.elementLocated(by_label('Color theme')), 10000);
+    await wait_displayed(driver, by_label('Color theme'), 'the theme buttons after a reload');
     await wait_until(async () => (await theme()) === 'light', 'the theme after a reload is light');
-    assert_equal(await pressed(), ['Light theme'], 'the pressed button');
+    await wait_equal(pressed, ['Light theme'], 'the pressed button');
   }),
 );
 
-// The suite ends the process when it is done; the trees go with it.
-process.on('exit', () => remove_profile(trees));
 await suite.run();

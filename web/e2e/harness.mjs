@@ -8,8 +8,14 @@
 //   await program.stop()      ends the session (closes the window), the driver, and anything left
 //   await call(driver, name, args)   invokes a command through the page's bridge: {ok, value} or {ok:false, error}
 //   const suite = new Suite('window'); suite.test(name, fn); await suite.run()  → prints "N passed, N failed"
+//   await wait_until(check, message)           polls, bounded, until check() holds (for the state a person would see)
+//   await wait_equal(read, expected, message)  polls, bounded, until read() gives expected
+//   await wait_displayed(driver, locator, message)   the element, once it is there and displayed
+//
+// Every folder made here (make_scratch, make_profile) and every program started is removed or stopped when the
+// suite's process ends, whichever way it ends short of SIGKILL.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync, readFileSync, readdirSync } from 'node:fs';
+import { existsSync, mkdtempSync, mkdirSync, rmSync, readFileSync, readdirSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -19,16 +25,97 @@ export { By, until };
 
 export const PAGE_URL = 'kestova://localhost/index.html';
 
+// Generous: the suites share busy machines, and every wait ends as soon as its condition holds.
+export const WAIT_MS = 30000;
+// A start takes seconds on a busy machine; one that never comes fails after this.
+const START_MS = 60000;
+
+const scratch_folders = new Set();
+// For each program still running: the processes it is made of, as last seen.
+const running_programs = new Set();
+
+function kill_quietly(pid) {
+  try {
+    process.kill(pid, 'SIGKILL');
+  } catch {
+    // already gone
+  }
+}
+
+process.on('exit', () => {
+  for (const program of running_programs) program.forEach(kill_quietly);
+  for (const folder of scratch_folders) rmSync(folder, { recursive: true, force: true });
+});
+// A suite stopped from outside still leaves nothing behind: the exit handler above runs.
+for (const [signal, code] of [['SIGINT', 130], ['SIGTERM', 143], ['SIGHUP', 129]]) {
+  process.on(signal, () => process.exit(code));
+}
+
+// A fresh folder in the temporary folder, removed when the suite ends if not before.
+export function make_scratch(prefix) {
+  const folder = mkdtempSync(join(tmpdir(), prefix));
+  scratch_folders.add(folder);
+  return folder;
+}
+
+export function remove_scratch(folder) {
+  rmSync(folder, { recursive: true, force: true });
+  scratch_folders.delete(folder);
+}
+
 // A private home, XDG data folder and data directory, so nothing of the person running the tests is touched.
 export function make_profile(prefix = 'kestova-e2e-') {
-  const root = mkdtempSync(join(tmpdir(), prefix));
+  const root = make_scratch(prefix);
   const profile = { root, home: join(root, 'home'), data: join(root, 'data'), xdg: join(root, 'home', '.local', 'share') };
   mkdirSync(profile.xdg, { recursive: true });
   return profile;
 }
 
 export function remove_profile(profile) {
-  rmSync(profile.root, { recursive: true, force: true });
+  remove_scratch(profile.root);
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const shown = (value) => JSON.stringify(value) ?? String(value);
+
+// Polls read() every 100 ms until accept(value) holds, for at most timeout_ms; a read that throws (an element
+// replaced meanwhile) counts as not yet. The failure names the last value seen.
+export async function wait_for(read, accept, message, timeout_ms = WAIT_MS) {
+  const deadline = Date.now() + timeout_ms;
+  let last;
+  let failure;
+  for (;;) {
+    try {
+      last = await read();
+      failure = undefined;
+      if (accept(last)) return last;
+    } catch (error) {
+      failure = error;
+    }
+    if (Date.now() > deadline) {
+      const seen = failure ? `last error: ${failure.message ?? failure}` : `last seen: ${shown(last)}`;
+      throw new Error(`timed out after ${timeout_ms} ms: ${message} (${seen})`);
+    }
+    await sleep(100);
+  }
+}
+
+export function wait_until(check, message, timeout_ms = WAIT_MS) {
+  return wait_for(check, Boolean, message, timeout_ms);
+}
+
+export function wait_equal(read, expected, message, timeout_ms = WAIT_MS) {
+  const wanted = JSON.stringify(expected);
+  return wait_for(read, (value) => JSON.stringify(value) === wanted, `${message}: expected ${wanted}`, timeout_ms);
+}
+
+// The element once it is there and displayed: a view that has just changed may still be fading in, and WebDriver
+// counts an element under a transparent ancestor as not displayed.
+export async function wait_displayed(driver, locator, message, timeout_ms = WAIT_MS) {
+  return wait_for(async () => {
+    const [element] = await driver.findElements(locator);
+    return element !== undefined && (await element.isDisplayed()) ? element : undefined;
+  }, Boolean, message, timeout_ms);
 }
 
 export function profile_env(profile, extra = {}) {
@@ -78,14 +165,6 @@ export function children_of(pid) {
   return found;
 }
 
-function kill_quietly(pid) {
-  try {
-    process.kill(pid, 'SIGKILL');
-  } catch {
-    // already gone
-  }
-}
-
 export async function start_program({ binary, profile, args = [], env = {} }) {
   const port = await free_port();
   let output = '';
@@ -95,17 +174,51 @@ export async function start_program({ binary, profile, args = [], env = {} }) {
   });
   driver_process.stdout.on('data', (chunk) => (output += chunk));
   driver_process.stderr.on('data', (chunk) => (output += chunk));
-  await wait_for_driver(port, driver_process);
+  // Whatever the driver starts ends with the suite too, even if the driver has gone first.
+  const processes = new Set([driver_process.pid]);
+  running_programs.add(processes);
+  const remember_children = setInterval(() => {
+    for (const pid of processes) if (!existsSync(`/proc/${pid}`)) processes.delete(pid);  // never a reused id
+    children_of(driver_process.pid).forEach((pid) => processes.add(pid));
+  }, 500);
+  remember_children.unref();
+  const stop_all = async (driver) => {
+    clearInterval(remember_children);
+    const left = new Set([...processes, ...children_of(driver_process.pid)]);
+    if (driver) await driver.quit().catch(() => {});
+    driver_process.kill('SIGTERM');
+    await sleep(300);
+    left.forEach(kill_quietly);
+    running_programs.delete(processes);
+  };
+  await wait_for_driver(port, driver_process).catch(async (error) => {
+    await stop_all();
+    throw error;
+  });
 
   const capabilities = new Capabilities();
   // The driver matches the name that the program gives its automation sessions.
   capabilities.setBrowserName('Kestova');
   capabilities.set('webkitgtk:browserOptions', { binary, args: ['--automation', ...args] });
   const started_at = Date.now();
-  const driver = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build();
-  await driver.wait(async () => (await driver.getCurrentUrl()).startsWith('kestova://'), 10000).catch(() => {});
-  if (!(await driver.getCurrentUrl()).startsWith('kestova://')) await driver.get(PAGE_URL);
-  await driver.wait(async () => (await driver.executeScript('return document.readyState')) === 'complete', 10000);
+  // The driver waits for the program without a limit of its own, so a program that never starts would hang here.
+  let session_timer;
+  const no_session = new Promise((_, reject) => {
+    session_timer = setTimeout(() => reject(new Error(`no session within ${START_MS} ms`)), START_MS);
+  });
+  const session = new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build();
+  const driver = await Promise.race([session, no_session]).catch(async (error) => {
+    await stop_all();
+    throw new Error(`the program did not start under the driver: ${error.message}\n--- the program printed:\n${output}`);
+  }).finally(() => clearTimeout(session_timer));
+  // The program must show its own page by itself; a suite never navigates there in its place.
+  const loaded = async () => (await driver.getCurrentUrl()) === PAGE_URL
+    && (await driver.executeScript('return document.readyState')) === 'complete';
+  await wait_until(loaded, `the program shows ${PAGE_URL}`, START_MS).catch(async (error) => {
+    const url = await driver.getCurrentUrl().catch(() => 'unknown');
+    await stop_all(driver);
+    throw new Error(`${error.message}; it is at ${url}\n--- the program printed:\n${output}`);
+  });
 
   const program_pid = () => children_of(driver_process.pid).find((pid) => {
     try {
@@ -124,13 +237,7 @@ export async function start_program({ binary, profile, args = [], env = {} }) {
       const pid = program_pid();
       return pid === undefined ? [] : [pid, ...children_of(pid)];
     },
-    async stop() {
-      const left = [driver_process.pid, ...children_of(driver_process.pid)];
-      await driver.quit().catch(() => {});
-      driver_process.kill('SIGTERM');
-      await new Promise((r) => setTimeout(r, 300));
-      for (const pid of left) kill_quietly(pid);
-    },
+    stop: () => stop_all(driver),
   };
 }
 

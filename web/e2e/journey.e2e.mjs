@@ -7,9 +7,9 @@
 //   KESTOVA_E2E_SHOTS=DIR                      also writes screenshots of the tree view into DIR
 import { readFileSync } from 'node:fs';
 import { Key } from 'selenium-webdriver';
-import { Suite, answer_chooser, assert, assert_equal, make_profile, remove_profile, start_program } from './harness.mjs';
+import { Suite, answer_chooser, assert, make_profile, start_program } from './harness.mjs';
 import { window_of, xpaths } from './journey/page.mjs';
-import { make_journey_trees, remove_journey_trees } from './journey/trees.mjs';
+import { make_journey_trees } from './journey/trees.mjs';
 
 const binary = process.argv[2];
 if (!binary) {
@@ -25,12 +25,6 @@ const trees = make_journey_trees();
 const profile = make_profile('kestova-journey-');
 let program;
 let page;
-
-// The suite ends the process itself once it has printed its counts.
-process.on('exit', () => {
-  remove_journey_trees(trees);
-  remove_profile(profile);
-});
 
 async function open_window() {
   program = await start_program({ binary, profile });
@@ -54,11 +48,12 @@ async function show_view(name) {
 const ROOT_ROWS = ['prepared', 'photos', 'music', 'docs', 'readme.md', 'odd-\uFFFD\uFFFD', 'empty'];
 
 async function expect_rows(expected, message) {
-  let shown;
-  await page.wait_until(async () => JSON.stringify(shown = await page.tree_rows()) === JSON.stringify(expected), message)
-    .catch((error) => {
-      throw new Error(`${error.message}: expected ${JSON.stringify(expected)}, shown ${JSON.stringify(shown)}`);
-    });
+  await page.wait_equal(page.tree_rows, expected, message);
+}
+
+// A key press or click moves the focus once the page has handled it.
+async function expect_focus(name, message) {
+  await page.wait_equal(page.focused_row, name, message);
 }
 
 async function still_scanning() {
@@ -84,8 +79,9 @@ suite.test('a scan started from the dialog runs live in the tree view, rows appe
   await page.find(xpaths.treeitem('large'));
 
   // Rows appear while the scan runs, and the 1,200 ms refresh brings what it found since: new rows, new sizes.
+  await page.wait_until(async () => (await root_child_count()) > 0, 'rows appear while the scan runs');
   const first = await tree_text();
-  assert((await root_child_count()) > 0 && await still_scanning(), 'rows appear while the scan runs');
+  assert(await still_scanning(), 'the first rows came while the scan still ran');
   await page.wait_until(async () => (await tree_text()) !== first, 'the tree did not change while scanning');
   assert(await still_scanning(), 'the tree changed while the scan still ran');
 
@@ -101,8 +97,7 @@ suite.test('a scan started from the dialog runs live in the tree view, rows appe
   await page.click(xpaths.button('Stop scan'));
   await page.find(xpaths.pill('Partial scan'), 60000);
   await page.find(xpaths.text('Partial results'));
-  const after = await root_child_count();
-  assert(after > 0, 'the partial results stay in the tree');
+  await page.wait_until(async () => (await root_child_count()) > 0, 'the partial results stay in the tree');
 });
 
 suite.test('a second scan finishes, and its folders open in the treemap and the list', async () => {
@@ -111,7 +106,9 @@ suite.test('a second scan finishes, and its folders open in the treemap and the 
   await page.find("//h1[normalize-space(.)='prepared']");
   await show_view('Map view');
 
-  await page.click("//*[@aria-label='Storage treemap']//button[starts-with(@aria-label, 'Open folder docs,')]");
+  // The tiles of the running scan give way to the stored ones; a person clicks docs once it shows its whole size
+  // (61,000 bytes), when the map no longer moves under the pointer.
+  await page.click("//*[@aria-label='Storage treemap']//button[@aria-label='Open folder docs, 59.6 KB']");
   await page.find("//*[@aria-label='Folder breadcrumbs']//*[normalize-space(text())='docs']");
   await page.click("//table//button[normalize-space(.)='drafts']");
   await page.find("//*[@aria-label='Folder breadcrumbs']//*[normalize-space(text())='drafts']");
@@ -127,30 +124,30 @@ suite.test('the tree opens folders by mouse and by keyboard and opens a file', a
 
   await page.click(xpaths.treeitem('docs'));
   await page.find(xpaths.treeitem('report.txt'));
-  assert_equal(await page.focused_row(), 'docs', 'the clicked row holds the focus');
+  await expect_focus('docs', 'the clicked row holds the focus');
   await page.press(Key.ARROW_DOWN, Key.ARROW_DOWN);
-  assert_equal(await page.focused_row(), 'drafts', 'two rows down');
+  await expect_focus('drafts', 'two rows down');
   await page.press(Key.ARROW_RIGHT);
   await page.find(xpaths.treeitem('plan.txt'));
   await page.press(Key.ARROW_RIGHT);
-  assert_equal(await page.focused_row(), 'plan.txt', 'into the opened folder');
+  await expect_focus('plan.txt', 'into the opened folder');
   await page.press(Key.ENTER);
   await page.find("//*[normalize-space(text())='docs/drafts/plan.txt']");
   await page.press(Key.ARROW_LEFT, Key.ARROW_LEFT);
-  assert_equal(await page.focused_row(), 'drafts', 'back to the parent');
+  await expect_focus('drafts', 'back to the parent');
   await page.gone(xpaths.treeitem('plan.txt'));
   await page.press(Key.END);
-  assert_equal(await page.focused_row(), 'empty', 'End goes to the last row');
+  await expect_focus('empty', 'End goes to the last row');
   await page.press(Key.SPACE);
   await page.find(`${TREE}//*[normalize-space(text())='Empty folder']`);
   await page.press(Key.ARROW_UP);
-  assert_equal(await page.focused_row(), 'odd-\uFFFD\uFFFD', 'up from the last row');
+  await expect_focus('odd-\uFFFD\uFFFD', 'up from the last row');
   await page.screenshot('tree-keyboard-dark');
   await page.press(Key.HOME);
-  assert_equal(await page.focused_row(), 'prepared', 'Home goes to the root');
+  await expect_focus('prepared', 'Home goes to the root');
 
-  const expanded = await (await page.find(xpaths.treeitem('docs'))).getAttribute('aria-expanded');
-  assert_equal(expanded, 'true', 'docs stays open');
+  const docs = await page.find(xpaths.treeitem('docs'));
+  await page.wait_equal(() => docs.getAttribute('aria-expanded'), 'true', 'docs stays open');
   await page.screenshot('tree-dark');
 });
 
@@ -196,9 +193,9 @@ suite.test('the scan is exported as a JSON report through the save chooser', asy
 suite.test('the light theme applies to the tree', async () => {
   await page.click(xpaths.button('Light theme'));
   await page.wait_until(async () => (await page.theme()) === 'light', 'the light theme');
-  const ground = await page.script(
-    "return getComputedStyle(document.querySelector('[role=tree] [role=presentation]')).backgroundColor");
-  assert_equal(ground, 'rgb(250, 249, 245)', 'the tree header takes the light ground');
+  await page.wait_equal(() => page.script(
+    "return getComputedStyle(document.querySelector('[role=tree] [role=presentation]')).backgroundColor"),
+  'rgb(250, 249, 245)', 'the tree header takes the light ground');
   await page.screenshot('tree-light');
 });
 

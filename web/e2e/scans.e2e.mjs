@@ -14,7 +14,7 @@ import { choose_file } from './scans/choose_file.mjs';
 import { page_of } from './scans/page.mjs';
 import { start_private_sshd } from './scans/sshd.mjs';
 import { store_reader } from './scans/store.mjs';
-import { make_trees, remove_trees } from './scans/trees.mjs';
+import { make_trees } from './scans/trees.mjs';
 
 const binary = process.argv[2];
 if (!binary) {
@@ -26,8 +26,6 @@ const NEW_SCAN = "//*[@role='dialog'][.//h2[normalize-space(.)='Where should we 
 const ISSUES = "//*[@role='dialog'][.//h2[normalize-space(.)='Scan issues']]";
 
 const trees = make_trees();
-// The suite ends the process itself once it has printed its counts.
-process.on('exit', () => remove_trees(trees));
 const suite = new Suite('scans');
 
 // One program per scenario, with its own home and data directory.
@@ -71,21 +69,17 @@ async function shown_list_names(page) {
 
 // The page's totals and the current folder's rows agree with the store.
 async function check_explorer_against_store(page, store, scan, nodeId = 0) {
-  assert_equal(await shown_stat(page, 'Files'), String(scan.files), 'files shown');
-  assert_equal(await shown_stat(page, 'Folders'), String(scan.directories), 'folders shown');
+  await page.wait_equal(() => shown_stat(page, 'Files'), String(scan.files), 'files shown');
+  await page.wait_equal(() => shown_stat(page, 'Folders'), String(scan.directories), 'folders shown');
   const expected = store.children(scan.id, nodeId).map((child) => child.name);
-  let shown;
-  await page.wait_until(async () => JSON.stringify(shown = await shown_list_names(page)) === JSON.stringify(expected),
-    'the list shows the stored children').catch((error) => {
-    throw new Error(`${error.message}: ${JSON.stringify(expected)}, shown ${JSON.stringify(shown)}`);
-  });
+  await page.wait_equal(() => shown_list_names(page), expected, 'the list shows the stored children');
 }
 
 suite.test('a local scan: the folder picked in the real chooser, started with Enter, shown as stored', async () => {
   await with_program(async (page, store, profile) => {
     await open_new_scan(page);
     assert((await (await page.tab('This device')).getAttribute('aria-selected')) === 'true', 'opens on this device');
-    assert_equal(await page.value_of('Starting folder'), profile.home, 'the default root fills the field');
+    await page.wait_equal(() => page.value_of('Starting folder'), profile.home, 'the default root fills the field');
     await page.text('Subfolders are included. Files are read for metadata only.', NEW_SCAN);
     await page.screenshot('new-scan-local');
 
@@ -121,7 +115,7 @@ suite.test('a share scan of a second folder from the home page card', async () =
     await page.type_into('Share path', 'team/plan');
     await start.click();
     const refusal = await page.find(`${NEW_SCAN}//*[@role='alert']`);
-    assert((await refusal.getText()).length > 0, 'the refusal is shown');
+    await page.wait_until(async () => (await refusal.getText()).length > 0, 'the refusal is shown');
     assert_equal(await page.value_of('Share path'), 'team/plan', 'the field keeps its text');
     assert_equal(store.scans().length, 0, 'no scan is stored');
     await page.screenshot('new-scan-share-refused');
@@ -160,8 +154,9 @@ suite.test('an SSH scan of 127.0.0.1: verify, compare the fingerprint, trust, sc
 
       await page.screenshot('new-scan-ssh-filled');
       await (await page.button('Verify host', NEW_SCAN)).click();
-      const shown = await (await page.find(`${NEW_SCAN}//code`)).getText();
-      assert_equal(shown, fingerprint_of(join(sshd.dir, 'host_ed25519_key.pub')), 'fingerprint shown');
+      const fingerprint = await page.find(`${NEW_SCAN}//code`);
+      await page.wait_equal(() => fingerprint.getText(), fingerprint_of(join(sshd.dir, 'host_ed25519_key.pub')),
+        'fingerprint shown');
       await page.text('Compare this fingerprint with a trusted source before saving it.', NEW_SCAN);
       const trust = await page.button('Trust this host', NEW_SCAN);
       await page.wait_until(() => trust.isEnabled(), 'the trust button is enabled once the probe is in');
@@ -213,18 +208,16 @@ suite.test('the issues dialog of names that are not valid UTF-8, page by page, a
     const stored = store.issues(scan.id);
     assert_equal([scan.issueCount, stored.length], [trees.bad_name_count, trees.bad_name_count], 'stored issues');
     assert(stored.every((issue) => issue.kind === 'nonUnicodeName' && issue.path.includes('\ufffd')), 'issue kinds');
-    assert_equal(await shown_stat(page, 'Scan issues'), String(trees.bad_name_count), 'issue count shown');
+    await page.wait_equal(() => shown_stat(page, 'Scan issues'), String(trees.bad_name_count), 'issue count shown');
 
     await (await page.find("//button[.//*[normalize-space(text())='Scan issues']]")).click();
     await page.find(ISSUES);
     await page.text(`${trees.bad_name_count} reported issues`, ISSUES);
-    await page.wait_until(async () => (await shown_issues(page)).length === 100, 'the first page of 100');
-    assert_equal(await shown_issues(page), stored.slice(0, 100), 'the first page as stored');
+    await page.wait_equal(() => shown_issues(page), stored.slice(0, 100), 'the first page of 100, as stored');
     await page.screenshot('issues-dialog');
 
     await (await page.button('Show more issues', ISSUES)).click();
-    await page.wait_until(async () => (await shown_issues(page)).length === trees.bad_name_count, 'the rest');
-    assert_equal(await shown_issues(page), stored, 'every issue as stored, in order');
+    await page.wait_equal(() => shown_issues(page), stored, 'every issue as stored, in order');
     await page.gone(`${ISSUES}//button[normalize-space(.)='Show more issues']`);
 
     await (await page.button('Close dialog', ISSUES)).click();

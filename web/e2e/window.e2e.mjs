@@ -7,7 +7,7 @@ import { mkdirSync, writeFileSync, existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
   Suite, assert, assert_equal, call, make_profile, remove_profile, start_program, run_plain, answer_chooser, cancel_chooser,
-  pss_kib, profile_env,
+  pss_kib, profile_env, make_scratch, wait_until, wait_for,
 } from './harness.mjs';
 
 const binary = process.argv[2];
@@ -34,6 +34,28 @@ function visible_main_windows() {
   }
 }
 
+// Whether WebKit's local storage file (SQLite) under the profile's home holds the key, read beside the program.
+function page_storage_holds(profile, key) {
+  const files = execFileSync('find', [profile.home, '-name', '*.localstorage'], { encoding: 'utf8' }).split('\n');
+  return files.filter(Boolean).some((file) => execFileSync('sqlite3', ['-readonly', '-cmd', '.timeout 5000', file,
+    `SELECT count(*) FROM ItemTable WHERE key = '${key}'`], { encoding: 'utf8' }).trim() === '1');
+}
+
+// Only a window manager enforces a minimum size and turns wmctrl's request into a close; wait until it manages
+// the screen, or the window may map before it does.
+async function start_window_manager() {
+  const window_manager = spawn('openbox', [], { stdio: 'ignore' });
+  await wait_until(() => {
+    try {
+      execFileSync('wmctrl', ['-m'], { stdio: 'ignore' });
+      return true;
+    } catch {
+      return false;
+    }
+  }, 'openbox manages the screen');
+  return window_manager;
+}
+
 async function scan_status(driver, id) {
   const answer = await call(driver, 'get_scan', { scanId: id });
   assert(answer.ok, `get_scan failed: ${answer.error}`);
@@ -41,16 +63,18 @@ async function scan_status(driver, id) {
 }
 
 const suite = new Suite('window');
-const large_tree = make_profile('kestova-tree-');
-make_large_tree(join(large_tree.root, 'tree'));
-const tree_root = join(large_tree.root, 'tree');
+const tree_root = join(make_scratch('kestova-tree-'), 'tree');
+make_large_tree(tree_root);
 
 suite.test('the page loads under its policy: bundle, style sheet, image and bridge all allowed, inline script refused', async () => {
   const profile = make_profile();
   const program = await start_program({ binary, profile });
   try {
     const { driver } = program;
-    await driver.wait(async () => driver.executeScript('return document.getElementById("root").childElementCount > 0'), 10000);
+    await wait_until(() => driver.executeScript(`
+      const image = document.querySelector('img[src="/brand/kestova-mark.png"]');
+      return document.getElementById("root").childElementCount > 0 && image !== null && image.complete;`),
+    'the page is drawn and its brand mark loaded');
     const page = await driver.executeScript(`
       const image = document.querySelector('img[src="/brand/kestova-mark.png"]');
       const sheets = [...document.styleSheets].map((sheet) => sheet.cssRules.length);
@@ -171,6 +195,9 @@ suite.test('a value in local storage is there after a restart', async () => {
   let program = await start_program({ binary, profile });
   try {
     await program.driver.executeScript("localStorage.setItem('kestova-e2e', 'kept')");
+    // The web view hands the value to its storage process, which writes it a moment later; the program ends at
+    // once when its window closes, so the restart waits until the value is on disk.
+    await wait_until(() => page_storage_holds(profile, 'kestova-e2e'), 'the value reaches the page storage on disk');
   } finally {
     await program.stop();
   }
@@ -185,24 +212,27 @@ suite.test('a value in local storage is there after a restart', async () => {
 
 suite.test('the window opens at 1280 × 850 in the middle of the screen and keeps its 820 × 600 minimum', async () => {
   const profile = make_profile();
-  const window_manager = spawn('openbox', [], { stdio: 'ignore' });  // only a window manager enforces the minimum
-  await new Promise((r) => setTimeout(r, 500));
+  const window_manager = await start_window_manager();
   const program = await start_program({ binary, profile });
   try {
-    const id = execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Kestova$'], { encoding: 'utf8' }).trim();
+    const id = await wait_until(() => {
+      try {
+        return execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Kestova$'], { encoding: 'utf8' }).trim();
+      } catch {
+        return '';
+      }
+    }, 'the window is mapped');
     const geometry = () => {
       const text = execFileSync('xdotool', ['getwindowgeometry', '--shell', id], { encoding: 'utf8' });
       return Object.fromEntries(text.trim().split('\n').map((line) => line.split('=')).map(([k, v]) => [k, Number(v)]));
     };
-    const opened = geometry();
-    assert_equal([opened.WIDTH, opened.HEIGHT], [1280, 850], 'inner size at start');
-    const centre_x = opened.X + opened.WIDTH / 2;
-    const centre_y = opened.Y + opened.HEIGHT / 2;
-    assert(Math.abs(centre_x - 960) <= 40 && Math.abs(centre_y - 540) <= 40, `centred: ${JSON.stringify(opened)}`);
+    const centred = ({ X, Y, WIDTH, HEIGHT }) =>
+      WIDTH === 1280 && HEIGHT === 850 && Math.abs(X + WIDTH / 2 - 960) <= 40 && Math.abs(Y + HEIGHT / 2 - 540) <= 40;
+    await wait_for(geometry, centred, 'the window opens at 1280 × 850 in the middle of the screen');
     execFileSync('xdotool', ['windowsize', '--sync', id, '500', '400']);
-    await new Promise((r) => setTimeout(r, 500));
-    const shrunk = geometry();
-    assert(shrunk.WIDTH >= 820 && shrunk.HEIGHT >= 600, `minimum kept: ${JSON.stringify(shrunk)}`);
+    // The manager answers the request with the smallest size it allows; wait for that answer, not for a time.
+    await wait_for(geometry, ({ WIDTH, HEIGHT }) => WIDTH >= 820 && HEIGHT >= 600 && (WIDTH < 1280 || HEIGHT < 850),
+      'the window shrinks no further than 820 × 600');
   } finally {
     await program.stop();
     window_manager.kill('SIGKILL');
@@ -213,7 +243,7 @@ suite.test('the window opens at 1280 × 850 in the middle of the screen and keep
 suite.test('closing the window cancels the running scan and ends the process at once', async () => {
   const profile = make_profile();
   // A window manager turns wmctrl's request into the close request that a person's click makes.
-  const window_manager = spawn('openbox', [], { stdio: 'ignore' });
+  const window_manager = await start_window_manager();
   const program = await start_program({ binary, profile });
   try {
     const pid = program.program_pid();
@@ -239,4 +269,26 @@ suite.test('closing the window cancels the running scan and ends the process at 
   }
 });
 
-await suite.run().finally(() => remove_profile(large_tree));
+// WM_CLASS of the visible main window as [instance, class]; throws while there is none.
+function main_window_class() {
+  const id = execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Kestova$'], { encoding: 'utf8' }).trim().split('\n')[0];
+  const text = execFileSync('xprop', ['-id', id, 'WM_CLASS'], { encoding: 'utf8' });
+  return [...text.matchAll(/"([^"]*)"/g)].map((match) => match[1]);
+}
+
+suite.test('the window carries the class that the desktop entry names, so the desktop knows it as Kestova', async () => {
+  const entry = readFileSync(new URL('../../app/desktop/com.tolvane.kestova.desktop.in', import.meta.url), 'utf8');
+  const startup_class = /^StartupWMClass=(.+)$/m.exec(entry)?.[1];
+  assert(startup_class, 'the desktop entry names a StartupWMClass');
+  const profile = make_profile();
+  const program = await start_program({ binary, profile });
+  try {
+    const found = await wait_for(main_window_class, (names) => names.length > 0, 'the main window is mapped with a class');
+    assert_equal(found, [startup_class, startup_class], 'WM_CLASS instance and class');
+  } finally {
+    await program.stop();
+    remove_profile(profile);
+  }
+});
+
+await suite.run();

@@ -28,7 +28,7 @@ class FileDescriptor {
 
 LimitedRead read_file_limited(const std::filesystem::path& path, std::size_t limit) {
   LimitedRead result;
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
   if (file.get() < 0) {
     result.status = errno == ENOENT ? LimitedReadStatus::NotFound : LimitedReadStatus::Failed;
     return result;
@@ -60,7 +60,7 @@ LimitedRead read_file_limited(const std::filesystem::path& path, std::size_t lim
 }
 
 AppendStatus append_file_synced(const std::filesystem::path& path, std::string_view bytes) {
-  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600));
+  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
   if (file.get() < 0) return AppendStatus::WriteFailed;
   // One write call, so that the line lands in one piece next to appends by other programs.
   ssize_t n;

@@ -28,6 +28,7 @@ export function window_of(driver) {
     driver,
     find: page.find,
     wait_until: page.wait_until,
+    wait_equal: page.wait_equal,
     gone: page.gone,
     script,
     click: async (xpath) => (await page.find(xpath)).click(),

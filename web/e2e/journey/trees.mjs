@@ -1,8 +1,8 @@
 // The folders a person scans in the journey: a prepared tree with known sizes and one name that is not valid
 // UTF-8 (so the scan has an issue), and a large tree whose scan runs long enough to be watched and stopped.
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { make_scratch } from '../harness.mjs';
 
 // Sizes differ so that the largest-first order of every folder is fixed.
 const PREPARED_FILES = {
@@ -34,13 +34,9 @@ function write_large(root, folders, files_per_folder) {
 }
 
 export function make_journey_trees({ folders = 1500, files_per_folder = 250 } = {}) {
-  const base = mkdtempSync(join(tmpdir(), 'kestova-journey-'));
+  const base = make_scratch('kestova-journey-');
   const trees = { base, prepared: join(base, 'prepared'), large: join(base, 'large'), export: join(base, 'report.json') };
   write_prepared(trees.prepared);
   write_large(trees.large, folders, files_per_folder);
   return trees;
-}
-
-export function remove_journey_trees(trees) {
-  rmSync(trees.base, { recursive: true, force: true });
 }

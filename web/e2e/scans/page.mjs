@@ -2,9 +2,7 @@
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, Key, until } from 'selenium-webdriver';
-
-// Generous: the suites share a busy machine, and every wait ends as soon as its condition holds.
-const WAIT_MS = 30000;
+import { WAIT_MS, wait_equal, wait_until } from '../harness.mjs';
 
 function xpath_text(text) {
   if (!text.includes("'")) return `'${text}'`;
@@ -42,15 +40,8 @@ export function page_of(driver) {
     async value_of(label, scope) {
       return (await find(field_xpath(label, scope))).getAttribute('value');
     },
-    async wait_until(predicate, message, timeout = WAIT_MS) {
-      await driver.wait(async () => {
-        try {
-          return await predicate();
-        } catch {
-          return false;
-        }
-      }, timeout, message);
-    },
+    wait_until,
+    wait_equal,
     async gone(xpath, timeout = WAIT_MS) {
       await driver.wait(async () => (await driver.findElements(By.xpath(xpath))).length === 0, timeout,
         `still there: ${xpath}`);

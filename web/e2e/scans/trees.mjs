@@ -1,7 +1,7 @@
 // The folder trees the scans read. Sizes differ so that the list order (largest first) is fixed.
-import { chmodSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { chmodSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { make_scratch } from '../harness.mjs';
 
 function write_tree(root, files) {
   for (const [path, bytes] of Object.entries(files)) {
@@ -22,7 +22,7 @@ function write_bad_names(root, count) {
 }
 
 export function make_trees() {
-  const base = mkdtempSync(join(tmpdir(), 'kestova-scans-'));
+  const base = make_scratch('kestova-scans-');
   // The remote scan logs in as the non-root test user, who must be able to walk its tree.
   chmodSync(base, 0o755);
   const trees = {
@@ -38,8 +38,4 @@ export function make_trees() {
   write_tree(trees.remote, { 'docs/big.log': 8000, 'docs/small.log': 100, 'src/main.py': 600, 'todo.txt': 20 });
   write_bad_names(trees.bad_names, trees.bad_name_count);
   return trees;
-}
-
-export function remove_trees(trees) {
-  rmSync(trees.base, { recursive: true, force: true });
 }

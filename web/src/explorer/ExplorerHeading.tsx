@@ -1,3 +1,4 @@
+import type { ReactNode } from "react";
 import CircleCheck from "lucide-react/icons/circle-check";
 import CircleStop from "lucide-react/icons/circle-stop";
 import Clock from "lucide-react/icons/clock";
@@ -20,10 +21,14 @@ function StatusMark({ status }: { status: string | undefined }) {
   return <Clock size={12} aria-hidden="true" />;
 }
 
-function source_line(record: ScanInfo): string {
+function source_line(record: ScanInfo): ReactNode {
   const source = record.source;
-  if (source.kind !== "ssh") return source.root;
-  return `${source.username ?? ""}@${source.host ?? ""}:${source.root}`;
+  if (source.kind !== "ssh") return <bdi>{source.root}</bdi>;
+  return (
+    <>
+      <bdi>{source.username ?? ""}</bdi>@<bdi>{source.host ?? ""}</bdi>:<bdi>{source.root}</bdi>
+    </>
+  );
 }
 
 export interface ExplorerHeadingProps {

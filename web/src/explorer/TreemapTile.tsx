@@ -4,6 +4,7 @@ import File from "lucide-react/icons/file";
 import Folder from "lucide-react/icons/folder";
 import type { SizeMetric } from "../shared/choices";
 import { format_size } from "../shared/format_size";
+import { isolate } from "../shared/isolate";
 import type { NodeInfo } from "../shared/records";
 import { color_for_name } from "../shared/tile_colors";
 import { metric_bytes } from "./explorer_view";
@@ -24,7 +25,7 @@ function detail_text(node: NodeInfo, running: boolean): string {
 }
 
 function tooltip(node: NodeInfo, sizeText: string, running: boolean): string {
-  const base = `${node.name} · ${sizeText}`;
+  const base = `${isolate(node.name)} · ${sizeText}`;
   if (node.complete) return base;
   return `${base}${running ? " · still scanning" : " · incomplete measurement"}`;
 }

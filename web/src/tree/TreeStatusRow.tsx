@@ -25,7 +25,7 @@ function StatusContent({ row, onShowMore, onRetry }: TreeStatusRowProps) {
             onClick={() => onShowMore(row.parentNode)}
           >
             {row.loading && <LoaderCircle className="spin" size={12} aria-hidden="true" />}
-            Show more in {name}
+            Show more in <bdi>{name}</bdi>
           </button>
           <span className="tree-count-badge">
             {row.loadedCount.toLocaleString()} of {row.totalCount.toLocaleString()}

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "kestova/platform/thread_with_stack.h"
 #include "kestova/program.h"
 #include "kestova/service.h"
+#include "terminal_options.h"
 
 namespace kestova {
 namespace {
@@ -31,6 +33,11 @@ AppContext build_context_on_thread() {
 }  // namespace
 
 void run(std::vector<std::string> arguments) {
+  if (const TerminalOption option = find_terminal_option(arguments); option != TerminalOption::None) {
+    std::fputs(terminal_answer(option).c_str(), stdout);
+    return;
+  }
+
   shell::Builder builder;
   builder.single_instance(focus_main_window)
       .dialogs()

@@ -1,6 +1,7 @@
 #include "ssh_command_line.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "base64_text.h"
@@ -50,6 +51,26 @@ bool ssh_reads_quoted_path_unchanged(std::string_view path) {
   return true;
 }
 
+std::string unpassable_path_error(std::string_view what) {
+  return std::string(what) +
+         " contains characters that SSH would read differently (a double quote, \"${\", a backslash before a "
+         "backslash or a quote, a final backslash or a leading \"~\"), so it cannot be passed to SSH safely.";
+}
+
+// `name="path"` with "%" doubled, which ssh reads back as exactly `path`; nothing for a path it cannot.
+// The bytes stay as they are: a path turned into text with replacement characters would name another file.
+std::optional<std::string> quoted_path_option(std::string_view name, std::string_view path) {
+  if (!ssh_reads_quoted_path_unchanged(path)) return std::nullopt;
+  std::string option(name);
+  option += "=\"";
+  for (char c : path) {
+    option += c;
+    if (c == '%') option += '%';  // ssh expands %-tokens here
+  }
+  option += '"';
+  return option;
+}
+
 }  // namespace
 
 std::string remote_command(const std::string& platform) {
@@ -62,20 +83,15 @@ std::string remote_command(const std::string& platform) {
 }
 
 Result<std::string> user_known_hosts_option(const std::string& known_hosts_path) {
-  if (!ssh_reads_quoted_path_unchanged(known_hosts_path)) {
-    return make_error(
-        "The trusted-host file path contains characters that SSH would read differently (a double quote, \"${\", "
-        "a backslash before a backslash or a quote, a final backslash or a leading \"~\"), so it cannot be passed "
-        "to SSH safely.");
-  }
-  // The bytes as they are: a path turned into text with replacement characters would name another file.
-  std::string option = "UserKnownHostsFile=\"";
-  for (char c : known_hosts_path) {
-    option += c;
-    if (c == '%') option += '%';  // ssh expands %-tokens here
-  }
-  option += '"';
-  return option;
+  auto option = quoted_path_option("UserKnownHostsFile", known_hosts_path);
+  if (!option) return make_error(unpassable_path_error("The trusted-host file path"));
+  return std::move(*option);
+}
+
+Result<std::string> identity_file_option(const std::string& key_path) {
+  auto option = quoted_path_option("IdentityFile", key_path);
+  if (!option) return make_error(unpassable_path_error("The private-key path"));
+  return std::move(*option);
 }
 
 Result<std::vector<std::string>> ssh_scan_arguments(const SshTarget& target,
@@ -92,7 +108,10 @@ Result<std::vector<std::string>> ssh_scan_arguments(const SshTarget& target,
   args.emplace_back("-o");
   args.emplace_back("GlobalKnownHostsFile=/dev/null");
   if (target.key_path) {
-    args.insert(args.end(), {"-o", "IdentitiesOnly=yes", "-i", *target.key_path});
+    // Not "-i": ssh drops an -i file whose name, as written, does not exist, so "%" could not be doubled there.
+    auto identity = identity_file_option(*target.key_path);
+    if (!identity) return std::move(identity).take_error();
+    args.insert(args.end(), {"-o", "IdentitiesOnly=yes", "-o", std::move(*identity)});
   }
   args.insert(args.end(), {"-p", std::to_string(target.port), "-l", target.username, target.host});
   args.push_back(remote_command(target.platform));

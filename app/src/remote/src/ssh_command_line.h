@@ -19,6 +19,10 @@ std::string remote_command(const std::string& platform);
 // read differently from what it is.
 Result<std::string> user_known_hosts_option(const std::string& known_hosts_path);
 
+// The option naming the private key, quoted and with "%" doubled in the same way. Fails for a path that ssh
+// would read differently from what it is.
+Result<std::string> identity_file_option(const std::string& key_path);
+
 struct SshTarget {
   std::string host;
   std::uint16_t port = 22;

@@ -43,8 +43,8 @@ TEST(SshCommandLineTest, ArgumentsInTheirFixedOrder) {
   args = ssh_scan_arguments(target, "/data/100%\\x/known_hosts");
   ASSERT_TRUE(args) << args.error();
   EXPECT_EQ(*args, joined(kFixedPart, {"-o", "UserKnownHostsFile=\"/data/100%%\\x/known_hosts\"", "-o",
-                                       "GlobalKnownHostsFile=/dev/null", "-o", "IdentitiesOnly=yes", "-i",
-                                       "/keys/id ed25519", "-p", "2222", "-l", "DOMAIN\\user", "host.example",
+                                       "GlobalKnownHostsFile=/dev/null", "-o", "IdentitiesOnly=yes", "-o",
+                                       "IdentityFile=\"/keys/id ed25519\"", "-p", "2222", "-l", "DOMAIN\\user", "host.example",
                                        remote_command("windows")}));
 }
 
@@ -89,6 +89,50 @@ TEST(SshCommandLineTest, OnlyTrustedHostPathsThatSshReadsBackUnchangedArePassed)
     std::string plain = "UserKnownHostsFile=\"";
     for (char c : path) plain += c == '%' ? std::string("%%") : std::string(1, c);
     EXPECT_NE(path_ssh_reads(plain + "\""), path) << path;
+  }
+}
+
+// The private-key file that ssh itself tries for `option`, from its own log: ssh loads its identities once it
+// has a connection, which a proxy command that ends at once gives it. Nothing when ssh refuses the option.
+std::optional<std::string> key_ssh_reads(const std::string& option) {
+  PreparedCommand command = openssh_command("ssh");
+  command.arguments = {"-v", "-F", "none", "-o", "BatchMode=yes", "-o", "ProxyCommand=/bin/true",
+                       "-o", "IdentitiesOnly=yes", "-o", option, "127.0.0.1", "true"};
+  auto run = run_openssh_tool(command, "", 10);
+  const std::string log = run ? *run : run.error();
+  const std::string key = "debug1: identity file ";
+  const std::size_t start = log.find(key);
+  if (start == std::string::npos) return std::nullopt;
+  const std::size_t end = log.find(" type ", start + key.size());
+  return log.substr(start + key.size(), end - start - key.size());
+}
+
+// The key reaches ssh as the very file that was checked, or the scan is refused before ssh starts. ssh's log
+// escapes backslashes and unprintable bytes, so those are left to the trusted-host test above: both options
+// are quoted by the same rules.
+TEST(SshCommandLineTest, OnlyKeyPathsThatSshReadsBackUnchangedArePassed) {
+  const std::vector<std::pair<std::string, bool>> paths = {
+      {"/home/u/.ssh/id_ed25519", true}, {"/home/u/key%d", true},      {"/home/u/key%q", true},
+      {"/home/u/100%%/k", true},         {"/keys/with space", true},   {"/d/$x/{y}/k", true},
+      {"/keys/it's", true},              {"/keys/~/k", true},          {"/keys/#1", true},
+      {"/keys/${HOME}/k", false},        {"/keys/a\"b", false},        {"~/.ssh/id", false},
+  };
+  for (const auto& [path, passes] : paths) {
+    SshTarget target{"host.example", 22, "me", path, "linux"};
+    auto args = ssh_scan_arguments(target, "/data/known_hosts");
+    EXPECT_EQ(static_cast<bool>(args), passes) << path;
+    if (args) {
+      const std::string& option = (*args)[args->size() - 7];
+      EXPECT_EQ(key_ssh_reads(option), path) << option;
+      continue;
+    }
+    EXPECT_EQ(args.error(),
+              "The private-key path contains characters that SSH would read differently (a double quote, \"${\", a "
+              "backslash before a backslash or a quote, a final backslash or a leading \"~\"), so it cannot be "
+              "passed to SSH safely.");
+    std::string plain = "IdentityFile=\"";
+    for (char c : path) plain += c == '%' ? std::string("%%") : std::string(1, c);
+    EXPECT_NE(key_ssh_reads(plain + "\""), path) << path;
   }
 }
 

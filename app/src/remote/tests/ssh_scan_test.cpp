@@ -119,7 +119,7 @@ TEST_F(SshScanTest, SshReceivesEachArgumentSeparatelyWithDefaultsAndTheKeyPathHi
   ASSERT_FALSE(result);
   const std::string& text = result.error();
   EXPECT_EQ(text.find(key_file_.string()), std::string::npos) << text;
-  EXPECT_NE(text.find("\n-o\nGlobalKnownHostsFile=/dev/null\n-o\nIdentitiesOnly=yes\n-i\n[private key]\n-p\n22\n"
+  EXPECT_NE(text.find("\n-o\nGlobalKnownHostsFile=/dev/null\n-o\nIdentitiesOnly=yes\n-o\nIdentityFile=\"[private key]\"\n-p\n22\n"
                       "-l\ntester\nscanner.lan\npython3 -u -c \"import base64;exec(base64.b64decode('"),
             std::string::npos)
       << text;

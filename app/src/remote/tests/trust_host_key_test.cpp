@@ -87,6 +87,21 @@ TEST(TrustHostKey, RefusesBeforeWriting) {
   EXPECT_EQ(read_whole(file), "host ssh-ed25519 AAAA\n");
 }
 
+// A link in the trusted-host file's place could point the program at any file the user can write.
+TEST(TrustHostKey, ALinkInPlaceOfTheFileIsNeitherReadNorWritten) {
+  TempFolder folder;
+  const auto elsewhere = folder.path() / "elsewhere";
+  const auto file = folder.path() / "known_hosts";
+  const std::string line = "host ssh-ed25519 " + ed25519_key('a');
+  write_whole(elsewhere, line + "\n");
+  std::filesystem::create_symlink(elsewhere, file);
+
+  EXPECT_FALSE(read_trusted_keys(file, "host"));
+  EXPECT_EQ(error_of(trust_host_key("other", 22, "other ssh-ed25519 " + ed25519_key('b'), file)),
+            "Could not read Kestova's trusted SSH hosts.");
+  EXPECT_EQ(read_whole(elsewhere), line + "\n");
+}
+
 TEST(TrustHostKey, ConcurrentTrustsWriteOnce) {
   TempFolder folder;
   const auto file = folder.path() / "known_hosts";
@@ -123,7 +138,10 @@ TEST(TrustHostKeyDeathTest, LockLeftByAFailedHolderStaysUnavailable) {
         }
         const bool unavailable =
             error_of(trust_host_key("host", 22, line, file)) == "Trusted-host storage is unavailable";
-        std::exit(unavailable && !std::filesystem::exists(file) ? 0 : 1);
+        const bool untouched = !std::filesystem::exists(file);
+        // std::exit skips the destructors of this scope: the child's own folder goes here.
+        std::filesystem::remove_all(folder.path());
+        std::exit(unavailable && untouched ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }

@@ -10,6 +10,7 @@
 #include "main_thread.h"
 #include "main_window.h"
 #include "schemes.h"
+#include "web_storage.h"
 
 namespace kestova::shell {
 namespace {
@@ -68,6 +69,12 @@ struct Shell : AppHandle {
   }
 };
 
+// WebKit opens an inspector without authentication on the address in either variable, and script evaluated
+// there reaches every command; only automation, which drives the window through one, may keep them.
+void clear_inspector_variables() {
+  for (const char* name : {"WEBKIT_INSPECTOR_SERVER", "WEBKIT_INSPECTOR_HTTP_SERVER"}) g_unsetenv(name);
+}
+
 WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer shell) {
   return static_cast<Shell*>(shell)->main.view;
 }
@@ -83,8 +90,18 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   });
 }
 
+// Local storage and caches under folders of the identifier, so a renamed binary finds the same storage.
+WebKitWebsiteDataManager* new_data_manager(const WebStorageFolders& folders) {
+  return webkit_website_data_manager_new("base-data-directory", folders.data.c_str(), "base-cache-directory",
+                                         folders.cache.c_str(), nullptr);
+}
+
 void create_web_context(Shell& shell) {
-  shell.web_context = webkit_web_context_new();
+  Result<WebStorageFolders> folders = prepare_web_storage(shell.context.identifier);
+  if (!folders) fail_unexpectedly("Failed to setup app: " + folders.error());
+  WebKitWebsiteDataManager* data_manager = new_data_manager(*folders);
+  shell.web_context = webkit_web_context_new_with_website_data_manager(data_manager);
+  g_object_unref(data_manager);
   register_asset_scheme(shell.web_context, &shell.context.assets);
   register_ipc_scheme(shell.web_context, &shell.routes,
                       [&shell](WebKitWebView* view) { return shell.window_label_of(view); });
@@ -156,6 +173,22 @@ int on_command_line(GApplication* app, GApplicationCommandLine* line, gpointer d
   return 0;
 }
 
+std::string display_failure_text() {
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* name = g_getenv(variable);
+    if (name != nullptr && *name != '\0') return std::string("cannot open display: ") + name;
+  }
+  return "cannot open display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+}
+
+// gtk_init ends the process by itself when there is no display; checking first lets start-up report it.
+Status open_display(const std::string& identifier) {
+  if (!gtk_init_check(nullptr, nullptr)) return make_error(display_failure_text());
+  // Left alone, GTK capitalises the name's first letter for the class; the desktop entry names it as it is.
+  gdk_set_program_class(identifier.c_str());
+  return {};
+}
+
 }  // namespace
 
 Builder& Builder::single_instance(SingleInstanceCallback callback) {
@@ -180,7 +213,12 @@ Builder& Builder::invoke_handler(CommandHandler handler) {
 }
 
 Status Builder::run(AppContext context, RunOptions options) {
-  if (!options.automation) g_unsetenv("WEBKIT_INSPECTOR_SERVER");  // WebKit opens an inspector port when set
+  if (!options.automation) clear_inspector_variables();
+  // Before GTK reads it: the X11 class and the Wayland app id then carry the identifier that the desktop entry
+  // and the icon are named after, not the executable's file name.
+  const std::string identifier(context.identifier);
+  g_set_prgname(identifier.c_str());
+  if (Status opened = open_display(identifier); !opened) return opened;
   Shell shell(std::move(context));
   shell.options = std::move(options);
   shell.single_instance = single_instance_;
@@ -189,7 +227,6 @@ Status Builder::run(AppContext context, RunOptions options) {
   shell.window_events = window_events_;
   connect_routes(shell, commands_);
 
-  const std::string identifier(shell.context.identifier);
   GtkApplication* app = gtk_application_new(identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
   g_signal_connect(app, "command-line", G_CALLBACK(on_command_line), &shell);
 

@@ -3,29 +3,24 @@
 #include "content_type.h"
 #include "kestova/config/security_policy.h"
 #include "main_thread.h"
+#include "request_uri.h"
 #include "scheme_response.h"
 #include "schemes.h"
 
 namespace kestova::shell {
 namespace {
 
-void finish_not_found(WebKitURISchemeRequest* request) {
-  GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Not found");
-  webkit_uri_scheme_request_finish_error(request, error);
-  g_error_free(error);
-}
-
+// Every response carries the policy, not only the page: any document of our origin, a framed image or an
+// error page alike, could otherwise run a script that the page's policy refuses.
 void serve_asset(WebKitURISchemeRequest* request, const AssetTable& assets) {
-  const char* requested = webkit_uri_scheme_request_get_path(request);
-  if (requested == nullptr) return finish_not_found(request);
-  const std::string path = requested;
+  const std::optional<RequestUri> uri = request_uri(request);
+  const std::string path = uri ? uri->path : std::string();
+  std::vector<std::pair<std::string, std::string>> headers = {
+      {"Content-Security-Policy", content_security_policy(assets.script_hashes(path))}};
+  if (!uri || !for_our_host(*uri)) return finish_not_found(request, std::move(headers));
   std::optional<std::vector<unsigned char>> bytes = assets.get(path);
-  if (!bytes) return finish_not_found(request);
-
-  SchemeResponse response{200, nullptr, std::string(content_type_for(path)), {}};
-  if (path.ends_with(".html")) {
-    response.headers.emplace_back("Content-Security-Policy", content_security_policy(assets.script_hashes(path)));
-  }
+  if (!bytes) return finish_not_found(request, std::move(headers));
+  const SchemeResponse response{200, nullptr, std::string(content_type_for(path)), std::move(headers)};
   finish_with_bytes(request, response, bytes->data(), bytes->size());
 }
 

@@ -3,7 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "kestova/common/utf8.h"
 #include "main_thread.h"
 
 namespace kestova::shell {
@@ -42,7 +45,7 @@ bool flag_option(const json& options, const char* key) {
   return found != options.end() && found->is_boolean() && found->get<bool>();
 }
 
-CommandAnswer path_answer(const json& value) { return CommandAnswer{true, value.dump()}; }
+constexpr std::string_view kNotUnicode = "The chosen path is not valid Unicode and cannot be used here.";
 
 std::string file_path(GFile* file) {
   char* path = g_file_get_path(file);
@@ -51,28 +54,31 @@ std::string file_path(GFile* file) {
   return text;
 }
 
-json chosen_paths(GtkFileChooser* chooser, bool multiple) {
-  if (!multiple) {
-    GFile* file = gtk_file_chooser_get_file(chooser);
-    if (file == nullptr) return nullptr;
-    json path = file_path(file);
-    g_object_unref(file);
-    return path;
-  }
-  json paths = json::array();
+// The chosen paths as the page receives them. A Linux name is any bytes, the page's text is Unicode: a path
+// that is not valid UTF-8 cannot be shown or sent back unchanged, so it is refused rather than altered.
+Result<json> chosen_paths(GtkFileChooser* chooser, bool multiple) {
+  std::vector<std::string> paths;
   GSList* files = gtk_file_chooser_get_files(chooser);
   for (GSList* item = files; item != nullptr; item = item->next) paths.push_back(file_path(G_FILE(item->data)));
   g_slist_free_full(files, g_object_unref);
-  return paths;
+  for (const std::string& path : paths) {
+    if (!is_valid_utf8(path)) return make_error(std::string(kNotUnicode));
+  }
+  if (multiple) return json(paths);
+  if (paths.empty()) return json(nullptr);
+  return json(paths.front());
+}
+
+CommandAnswer dialog_answer(GtkNativeDialog* dialog, gint response, bool multiple) {
+  if (response != GTK_RESPONSE_ACCEPT) return CommandAnswer{true, "null"};
+  Result<json> paths = chosen_paths(GTK_FILE_CHOOSER(dialog), multiple);
+  if (!paths) return failure_answer(paths.error());
+  return CommandAnswer{true, paths->dump()};
 }
 
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
   std::unique_ptr<ShownDialog> state(static_cast<ShownDialog*>(data));
-  guarded("file dialog", [&] {
-    const json answer = response == GTK_RESPONSE_ACCEPT ? chosen_paths(GTK_FILE_CHOOSER(dialog), state->multiple)
-                                                        : json(nullptr);
-    state->reply(path_answer(answer));
-  });
+  guarded("file dialog", [&] { state->reply(dialog_answer(dialog, response, state->multiple)); });
   g_object_unref(dialog);
 }
 

@@ -4,14 +4,16 @@
 
 #include "kestova/config/security_policy.h"
 #include "main_thread.h"
+#include "request_uri.h"
 #include "scheme_response.h"
 #include "schemes.h"
 
 namespace kestova::shell {
 namespace {
 
-// An argument object is a few hundred bytes; anything near this is not a call of our page.
-constexpr gsize kMaxRequestBytes = 4 * 1024 * 1024;
+// An argument object is a few hundred bytes; anything near 4 MiB (each byte at worst "%XX") is not a call of
+// our page.
+constexpr std::size_t kMaxEncodedArguments = 3 * 4 * 1024 * 1024;
 
 // One call in flight. Whoever drops the last reply without answering answers for it, so the page's promise
 // always settles; the request itself is touched only on the main thread.
@@ -54,33 +56,27 @@ struct IpcScheme {
   WindowLabelOf window_label_of;
 };
 
-std::optional<std::string> read_body(WebKitURISchemeRequest* request) {
-  GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
-  if (stream == nullptr) return std::string();
-  std::string body;
-  char chunk[16384];
-  for (;;) {
-    const gssize got = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr);
-    if (got < 0 || body.size() + static_cast<gsize>(got) > kMaxRequestBytes) {
-      g_object_unref(stream);
-      return std::nullopt;
-    }
-    if (got == 0) break;
-    body.append(chunk, static_cast<std::size_t>(got));
-  }
-  g_object_unref(stream);
-  return body;
+// Percent-decoded; nothing when it does not decode.
+std::optional<std::string> unescaped(const std::string& text) {
+  char* decoded = g_uri_unescape_string(text.c_str(), nullptr);
+  if (decoded == nullptr) return std::nullopt;
+  std::string plain(decoded);
+  g_free(decoded);
+  return plain;
 }
 
-// The command name is the path after the leading slash, percent-decoded; nothing when it does not decode.
-std::optional<std::string> command_name(WebKitURISchemeRequest* request) {
-  const char* path = webkit_uri_scheme_request_get_path(request);
-  if (path == nullptr || path[0] != '/') return std::nullopt;
-  char* decoded = g_uri_unescape_string(path + 1, nullptr);
-  if (decoded == nullptr) return std::nullopt;
-  std::string name(decoded);
-  g_free(decoded);
-  return name;
+// The command name is the path after the leading slash.
+std::optional<std::string> command_name(const RequestUri& uri) {
+  if (!uri.path.starts_with('/')) return std::nullopt;
+  return unescaped(uri.path.substr(1));
+}
+
+// The arguments travel in the query. The request body is never read: WebKit crashes while handing over a
+// Blob or File body, and a script of the page can send one.
+std::optional<std::string> call_arguments(const RequestUri& uri) {
+  if (!uri.query) return std::string();
+  if (uri.query->size() > kMaxEncodedArguments) return std::nullopt;
+  return unescaped(*uri.query);
 }
 
 bool from_our_origin(WebKitURISchemeRequest* request) {
@@ -90,6 +86,8 @@ bool from_our_origin(WebKitURISchemeRequest* request) {
 }
 
 void handle_call(WebKitURISchemeRequest* request, const IpcScheme& scheme) {
+  const std::optional<RequestUri> uri = request_uri(request);
+  if (!uri || !for_our_host(*uri)) return finish_not_found(request, {});
   auto pending = std::make_shared<PendingCall>(request);
   CommandReply reply = [pending](CommandAnswer answer) { pending->answer(std::move(answer)); };
 
@@ -98,11 +96,11 @@ void handle_call(WebKitURISchemeRequest* request, const IpcScheme& scheme) {
   if (label.empty() || !from_our_origin(request) || method == nullptr || std::string_view(method) != "POST") {
     return reply(failure_answer("command calls are accepted only from the program's own page"));
   }
-  std::optional<std::string> name = command_name(request);
+  std::optional<std::string> name = command_name(*uri);
   if (!name) return reply(failure_answer("the command name is not valid"));
-  std::optional<std::string> body = read_body(request);
-  if (!body) return reply(failure_answer("the command arguments could not be read"));
-  route_command(CommandCall{label, std::move(*name), std::move(*body)}, *scheme.routes, std::move(reply));
+  std::optional<std::string> arguments = call_arguments(*uri);
+  if (!arguments) return reply(failure_answer("the command arguments could not be read"));
+  route_command(CommandCall{label, std::move(*name), std::move(*arguments)}, *scheme.routes, std::move(reply));
 }
 
 void on_ipc_request(WebKitURISchemeRequest* request, gpointer scheme) {

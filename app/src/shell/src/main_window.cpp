@@ -64,10 +64,12 @@ void on_view_close(WebKitWebView*, gpointer holder) {
 
 void drop_holder(gpointer holder, GClosure*) { delete static_cast<EventsHolder*>(holder); }
 
-WebKitUserContentManager* new_content_manager() {
+// The bridge goes into the page document alone: another document of our origin (an image, a style sheet, a
+// not-found answer) is no page of ours and gets no commands.
+WebKitUserContentManager* new_content_manager(std::string_view document) {
   WebKitUserContentManager* manager = webkit_user_content_manager_new();
-  const std::string script = bridge_script();
-  const std::string allowed = origin_prefix() + "*";
+  const std::string script = bridge_script(document);
+  const std::string allowed = std::string(kAssetOrigin) + std::string(document);
   const char* allow_list[] = {allowed.c_str(), nullptr};
   WebKitUserScript* user_script =
       webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -128,7 +130,7 @@ void apply_window_settings(GtkWindow* window, const WindowConfig& settings) {
 }
 
 WebKitWebView* new_web_view(WebKitWebContext* context, const WindowConfig& settings, bool automation) {
-  WebKitUserContentManager* manager = new_content_manager();
+  WebKitUserContentManager* manager = new_content_manager(settings.document);
   WebKitSettings* web_settings = new_settings(automation);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                             manager, "settings", web_settings, "is-controlled-by-automation",

@@ -19,4 +19,10 @@ void finish_with_bytes(WebKitURISchemeRequest* request, const SchemeResponse& re
   g_bytes_unref(bytes);
 }
 
+void finish_not_found(WebKitURISchemeRequest* request, std::vector<std::pair<std::string, std::string>> headers) {
+  static constexpr char kText[] = "Not found";
+  const SchemeResponse response{404, "Not Found", "text/plain; charset=utf-8", std::move(headers)};
+  finish_with_bytes(request, response, kText, sizeof kText - 1);
+}
+
 }  // namespace kestova::shell

@@ -22,4 +22,7 @@ struct SchemeResponse {
 void finish_with_bytes(WebKitURISchemeRequest* request, const SchemeResponse& response, const void* body,
                        std::size_t length);
 
+// Finishes the request with 404 and a short text, carrying `headers` as well.
+void finish_not_found(WebKitURISchemeRequest* request, std::vector<std::pair<std::string, std::string>> headers);
+
 }  // namespace kestova::shell

@@ -2,6 +2,7 @@
 
 #include "kestova/platform/environment.h"
 #include "kestova/platform/file_ops.h"
+#include "kestova/platform/private_folder.h"
 #include "kestova/platform/user_folders.h"
 #include "kestova/store/database.h"
 #include "kestova/store/rebuild.h"
@@ -40,6 +41,9 @@ Result<StorePaths> prepare_store() {
   if (auto created = make_directories(*data_directory, kDataFolderMode); !created) {
     return std::move(created).take_error();
   }
+  if (auto checked = check_private_folder(*data_directory, "data folder"); !checked) return std::move(checked).take_error();
+  // SQLite gives the -wal and -shm files the mode of the database file.
+  if (auto created = create_private_file(paths.db_path); !created) return std::move(created).take_error();
   auto connection = open_store(paths.db_path);
   if (!connection) return std::move(connection).take_error();
   if (auto schema = apply_schema(*connection); !schema) return std::move(schema).take_error();

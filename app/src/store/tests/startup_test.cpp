@@ -106,5 +106,56 @@ TEST_F(Startup, AnEmptyVariableMeansTheWorkingDirectoryAndAFileFails) {
   EXPECT_EQ(failed.error(), "File exists (os error 17)");
 }
 
+TEST_F(Startup, TheDatabaseAndItsCompanionsAreCreatedForTheUserAlone) {
+  environment_.set("KESTOVA_DATA_DIR", path("data"));
+  auto paths = prepare_store();
+  ASSERT_TRUE(paths) << paths.error();
+  auto db = open_store(paths->db_path);
+  ASSERT_TRUE(db) << db.error();
+  ASSERT_TRUE(save_scan(*db, testing::make_scan("open")));  // the open connection keeps -wal and -shm
+  for (const char* name : {"data/scans.db", "data/scans.db-wal", "data/scans.db-shm"}) {
+    EXPECT_EQ(mode_of(path(name)), 0600u) << name;
+  }
+}
+
+// Like OpenSSH with ~/.ssh: a data folder that someone else could change or replace is refused.
+TEST_F(Startup, ADataFolderThatOthersCouldChangeIsRefused) {
+  struct Case {
+    const char* name;
+    unsigned mode;
+    bool foreign_owner;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"group-writable", 0770, false, "can be written by other users (mode 0770)"},
+      {"world-writable", 0757, false, "can be written by other users (mode 0757)"},
+      {"sticky-shared", 01777, false, "can be written by other users (mode 1777)"},
+      {"foreign", 0700, true, "belongs to another user"},
+  };
+  for (const Case& unsafe : cases) {
+    if (unsafe.foreign_owner && ::geteuid() != 0) continue;  // only root can give a folder away
+    const std::string folder = path(unsafe.name);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), unsafe.mode), 0);
+    if (unsafe.foreign_owner) {
+      ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    }
+    const std::string link = folder + "-link";
+    ASSERT_EQ(::symlink(folder.c_str(), link.c_str()), 0);
+    for (const std::string& given : {folder, link}) {
+      environment_.set("KESTOVA_DATA_DIR", given);
+      auto refused = prepare_store();
+      ASSERT_FALSE(refused) << given;
+      EXPECT_EQ(refused.error().rfind("The data folder " + given + " ", 0), 0u) << refused.error();
+      EXPECT_NE(refused.error().find(unsafe.what), std::string::npos) << refused.error();
+      EXPECT_NE(::access((folder + "/scans.db").c_str(), F_OK), 0) << "nothing is created in " << folder;
+    }
+  }
+
+  ASSERT_EQ(::mkdir(path("readable").c_str(), 0755), 0);
+  environment_.set("KESTOVA_DATA_DIR", path("readable"));
+  EXPECT_TRUE(prepare_store()) << "only writing by others is refused, as OpenSSH does";
+}
+
 }  // namespace
 }  // namespace kestova

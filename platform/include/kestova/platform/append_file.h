@@ -1,6 +1,6 @@
 // Small whole-file reads and durable appends, for the program's own trusted-host file: read it in one
 // piece, and add to it with one write that is flushed to disk before the call returns. Nothing here ever
-// rewrites or truncates a file.
+// rewrites or truncates a file, and a symbolic link in the file's place is never followed.
 // Threading: safe from any thread; callers serialise writers to one file themselves.
 #pragma once
 

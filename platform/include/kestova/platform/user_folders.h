@@ -13,4 +13,7 @@ namespace kestova {
 // Fails when neither gives an absolute path.
 Result<std::string> user_data_folder();
 
+// The per-user cache folder: $XDG_CACHE_HOME when it is an absolute path, otherwise $HOME/.cache.
+Result<std::string> user_cache_folder();
+
 }  // namespace kestova

@@ -15,7 +15,8 @@ namespace kestova {
 inline constexpr std::size_t kContextThreadStackBytes = 8 * 1024 * 1024;
 inline constexpr std::string_view kAutomationSwitch = "--automation";
 
-// `arguments` is the process's command line; only kAutomationSwitch means anything to the program.
+// `arguments` is the process's command line. "--version" and "--help" print their answer and return at
+// once, without a display; otherwise only kAutomationSwitch means anything to the program.
 void run(std::vector<std::string> arguments);
 
 // Un-minimises, shows and focuses the window `main`; each request is made even if one before failed.

@@ -59,8 +59,9 @@ class Builder {
   Builder& on_window_event(WindowEventListener listener);
   Builder& invoke_handler(CommandHandler handler);
 
-  // Builds and runs the application; success once the window has closed. A failure of the set-up hook
-  // never returns: it ends the process as an unexpected failure ("Failed to setup app: " + message).
+  // Names the process after the application, opens the display, builds and runs the application; success
+  // once the window has closed, an error when no display can be opened. A failure of the set-up hook never
+  // returns: it ends the process as an unexpected failure ("Failed to setup app: " + message).
   Status run(AppContext context, RunOptions options);
 
  private:
