@@ -14,7 +14,9 @@ if [[ -n "${AS_USER:-}" ]]; then run=(runuser -u "$AS_USER" --); fi
 
 dump() {
   local cmd=$1 name=$2
-  mkdir -m 777 "$work/$name"
+  # The program refuses a data folder that others may write to, so it is the scanning user's own.
+  mkdir -m 700 "$work/$name"
+  if [[ -n "${AS_USER:-}" ]]; then chown "$AS_USER" "$work/$name"; fi
   KESTOVA_DATA_DIR="$work/$name" "${run[@]}" "$cmd" --wait start_scan \
     "{\"request\":{\"kind\":\"local\",\"root\":\"$tree\"}}" | tail -1 | grep -q '"status":"completed"'
   local id
