@@ -4,15 +4,15 @@
 
 #include <string>
 
+#include "kestova/common/bounded_channel.h"
 #include "kestova/common/result.h"
 #include "kestova/remote/event_line_reader.h"
 #include "kestova/platform/process.h"
-#include "line_channel.h"
 
 namespace kestova {
 
 // One entry of the event-line channel: a line, or the reader's error text.
-using EventLineChannel = LineChannel<Result<std::string>>;
+using EventLineChannel = BoundedChannel<Result<std::string>>;
 
 // Writes all of `bytes`, then one line feed if that succeeded; failures are ignored. Closes the pipe.
 void feed_stdin_line(PipeEnd pipe, std::string bytes);

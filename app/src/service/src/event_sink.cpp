@@ -16,8 +16,8 @@ JobEventSink::JobEventSink(ScanInfo info, Connection job_connection, KeptScanSta
 
 namespace {
 
-Status apply_node(JobEventSink& sink, const Node& node) {
-  NodeInfo info = node_info_from_node(node);
+Status apply_node(JobEventSink& sink, Node node) {
+  const NodeInfo info = node_info_from_node(std::move(node));
   if (info.id == 0) {
     sink.scan_info.logicalBytes = info.logicalBytes;
     sink.scan_info.allocatedBytes = info.allocatedBytes;
@@ -54,7 +54,7 @@ Status apply_event(JobEventSink& sink, ScanEvent event) {
       [&sink](auto&& applied) -> Status {
         using Event = std::decay_t<decltype(applied)>;
         if constexpr (std::is_same_v<Event, NodeEvent>) {
-          return apply_node(sink, applied.node);
+          return apply_node(sink, std::move(applied.node));
         } else if constexpr (std::is_same_v<Event, IssueEvent>) {
           return apply_issue(sink, std::move(applied));
         } else if constexpr (std::is_same_v<Event, ProgressEvent>) {

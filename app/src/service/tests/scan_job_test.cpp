@@ -66,7 +66,8 @@ ScanRoad file_road(int count, std::function<Status(const ScanEventSink&)> end) {
 
 TEST_F(ScanJobTest, CancelInTheMiddleOfARealScanRebuildsTheTotals) {
   const std::filesystem::path root = folder_ / "tree";
-  make_tree(root, 120, 100);
+  // More entries than the walk can run ahead of the writes, so the cancel lands mid-walk.
+  make_tree(root, 1200, 100);
   std::string scan_id;
   ScanJobSeams seams;
   seams.road = [&](const ScanRequest& request, const std::string& hosts, const CancelFlag& flag,
@@ -88,7 +89,7 @@ TEST_F(ScanJobTest, CancelInTheMiddleOfARealScanRebuildsTheTotals) {
   EXPECT_TRUE(info.finishedAt);
   const auto [bytes, files] = stored_file_totals(scan_id);
   EXPECT_GT(files, 0u);
-  EXPECT_LT(files, 120u);
+  EXPECT_LT(files, 1200u);
   EXPECT_EQ(info.logicalBytes, std::to_string(bytes));
   EXPECT_EQ(info.files, files);
   EXPECT_EQ(info.entries, stored_node_count(scan_id));

@@ -124,7 +124,8 @@ Result<std::vector<ScanInfo>> load_recent_scans(Connection& connection) {
 Status save_node(Connection& connection, std::string_view scan_id, const NodeInfo& node) {
   auto statement = Statement::prepare(connection, kSaveNodeSql);
   if (!statement) return std::move(statement).take_error();
-  return run_node_upsert(*statement, scan_id, node);
+  std::string json;
+  return run_node_upsert(*statement, scan_id, node, json);
 }
 
 Result<NodeInfo> load_node(Connection& connection, std::string_view scan_id, std::int64_t node_id) {
@@ -137,7 +138,8 @@ Result<NodeInfo> load_node(Connection& connection, std::string_view scan_id, std
 Status add_issue(Connection& connection, std::string_view scan_id, const IssueInfo& issue) {
   auto statement = Statement::prepare(connection, kAddIssueSql);
   if (!statement) return std::move(statement).take_error();
-  return run_issue_insert(*statement, scan_id, issue);
+  std::string json;
+  return run_issue_insert(*statement, scan_id, issue, json);
 }
 
 std::uint32_t clamp_page_limit(std::uint32_t limit) {

@@ -30,7 +30,7 @@ Status bind_all(Binds... binds) {
   return status;
 }
 
-// The parameters point into the caller's record and the local JSON text without a copy (a measurable
+// The parameters point into the caller's record and JSON text without a copy (a measurable
 // share of an upsert), so the statement lets go of them before this function returns.
 Status run_and_unbind(Statement& statement, const Status& bound) {
   Status result = bound ? statement.run() : bound;
@@ -40,8 +40,8 @@ Status run_and_unbind(Statement& statement, const Status& bound) {
 
 }  // namespace
 
-Status run_node_upsert(Statement& statement, std::string_view scan_id, const NodeInfo& node) {
-  std::string info;
+Status run_node_upsert(Statement& statement, std::string_view scan_id, const NodeInfo& node, std::string& info) {
+  info.clear();
   info.reserve(kRecordBufferStart);
   node_info_to_json(node, info);
   const auto bind_optional = [&](int index, const std::optional<std::string>& text) {
@@ -59,8 +59,8 @@ Status run_node_upsert(Statement& statement, std::string_view scan_id, const Nod
   return run_and_unbind(statement, bound);
 }
 
-Status run_issue_insert(Statement& statement, std::string_view scan_id, const IssueInfo& issue) {
-  std::string info;
+Status run_issue_insert(Statement& statement, std::string_view scan_id, const IssueInfo& issue, std::string& info) {
+  info.clear();
   info.reserve(kRecordBufferStart);
   issue_info_to_json(issue, info);
   auto bound = bind_all([&] { return statement.bind_text_unowned(1, scan_id); },

@@ -1,6 +1,7 @@
 // Binding records to the store's write statements, and reading records from result rows.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -10,10 +11,11 @@
 
 namespace kestova::detail {
 
-// Binds the node upsert's nine parameters and runs it.
-Status run_node_upsert(Statement& statement, std::string_view scan_id, const NodeInfo& node);
-// Binds the issue insert's two parameters and runs it.
-Status run_issue_insert(Statement& statement, std::string_view scan_id, const IssueInfo& issue);
+// Binds the node upsert's nine parameters and runs it, building the record's JSON in `json` (cleared first).
+// The statement is reset and unbound on every path.
+Status run_node_upsert(Statement& statement, std::string_view scan_id, const NodeInfo& node, std::string& json);
+// Binds the issue insert's two parameters and runs it, as run_node_upsert does.
+Status run_issue_insert(Statement& statement, std::string_view scan_id, const IssueInfo& issue, std::string& json);
 
 // The row readers: the next row's column 0 as a record, nothing at the end of the rows, or the error.
 Result<std::optional<ScanInfo>> scan_from_row(Statement& query);

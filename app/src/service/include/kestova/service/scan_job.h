@@ -8,7 +8,8 @@
 // see the scan as of its last batch commit.
 //
 // Call order: run_scan only, from scan_worker; apply_scan_event only through the sink run_scan hands out.
-// Threading: everything here stays on the worker thread; the cancel flag is the only thing shared.
+// Threading: the sink, its connection and its state stay on the worker thread; the cancel flag is the only
+// thing shared with the road's threads.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +39,9 @@ inline constexpr auto kCommitInterval = std::chrono::milliseconds(250);
 using ScanRoad = std::function<Status(const ScanRequest& request, const std::string& known_hosts_path,
                                       const CancelFlag& cancel_flag, const ScanEventSink& sink)>;
 
-// The program's roads: the local walk for every kind but "ssh", the remote session for "ssh".
+// The program's roads: the local walk for every kind but "ssh", the remote session for "ssh". The walk
+// runs on a thread of its own and the session reads on its own threads; both apply their events through
+// `sink` on the calling thread.
 Status run_scan_road(const ScanRequest& request, const std::string& known_hosts_path, const CancelFlag& cancel_flag,
                      const ScanEventSink& sink);
 

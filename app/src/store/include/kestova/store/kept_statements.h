@@ -1,14 +1,15 @@
 // The scan job's kept statements: its node upsert and issue insert stay prepared for the whole life of its
 // one long-lived connection, instead of being prepared on every call as every other operation does. This
 // is a speed decision only: the statements, their parameters and their effects are exactly those of
-// save_node and add_issue. Each use binds, runs, then resets and unbinds the statement on every path.
+// save_node and add_issue. Each use binds, runs, then resets and unbinds the statement on every path. The
+// records' JSON texts are built in one buffer kept with the statements, so a row costs no allocation for it.
 //
 // Call order: keep_scan_statements on the job's connection, then any number of save_node/add_issue calls,
 // then destroy the KeptScanStatements before the connection is closed.
 // Threading: the connection's thread only.
 #pragma once
 
-#include <functional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -18,22 +19,10 @@
 
 namespace kestova {
 
-// One statement kept prepared for the connection's life.
-class KeptStatement {
- public:
-  static Result<KeptStatement> prepare(Connection& connection, std::string_view sql);
-
-  // Runs `use` on the statement, then resets and unbinds it, whatever `use` returned.
-  Status run(const std::function<Status(Statement&)>& use);
-
- private:
-  explicit KeptStatement(Statement statement) : statement_(std::move(statement)) {}
-  Statement statement_;
-};
-
 struct KeptScanStatements {
-  KeptStatement node_upsert;
-  KeptStatement issue_insert;
+  Statement node_upsert;
+  Statement issue_insert;
+  std::string record_json;
 };
 
 Result<KeptScanStatements> keep_scan_statements(Connection& connection);

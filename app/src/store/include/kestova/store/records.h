@@ -89,6 +89,8 @@ struct BrowseResult {
 std::string format_byte_count(std::uint64_t bytes);
 
 NodeInfo node_info_from_node(const Node& node);
+// The same, taking the node's texts instead of copying them.
+NodeInfo node_info_from_node(Node&& node);
 
 ScanInfo clone_scan_info(const ScanInfo& info);
 ScanRequest clone_scan_request(const ScanRequest& request);

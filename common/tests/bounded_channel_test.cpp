@@ -1,4 +1,4 @@
-#include "../src/line_channel.h"
+#include "kestova/common/bounded_channel.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@ namespace kestova {
 namespace {
 
 using namespace std::chrono_literals;
-using Channel = LineChannel<int>;
+using Channel = BoundedChannel<int>;
 
 // Receives every item, in order; the sender is held at the capacity and never runs ahead of it.
-TEST(LineChannelTest, ABlockedSenderGoesOnAsTheReceiverDrainsAndEveryItemArrivesInOrder) {
+TEST(BoundedChannelTest, ABlockedSenderGoesOnAsTheReceiverDrainsAndEveryItemArrivesInOrder) {
   auto [sender, receiver] = Channel::open(64);
   std::atomic<int> sent{0};
   std::thread producer([&sent, sender = std::move(sender)]() mutable {
@@ -36,7 +36,7 @@ TEST(LineChannelTest, ABlockedSenderGoesOnAsTheReceiverDrainsAndEveryItemArrives
   producer.join();
 }
 
-TEST(LineChannelTest, ClosingTheReceiverFailsTheBlockedSend) {
+TEST(BoundedChannelTest, ClosingTheReceiverFailsTheBlockedSend) {
   auto [sender, receiver] = Channel::open(2);
   std::atomic<bool> refused{false};
   std::thread producer([&refused, sender = std::move(sender)]() mutable {

@@ -1,6 +1,6 @@
 // A bounded channel from one sending thread to one receiving thread. The sender blocks while the channel
-// is full, which is the session's only back-pressure; dropping either end wakes the other. Items still
-// queued when the sender goes are received before the channel reports that it has closed.
+// is full, which is the only back-pressure between the two threads; dropping either end wakes the other.
+// Items still queued when the sender goes are received before the channel reports that it has closed.
 #pragma once
 
 #include <chrono>
@@ -15,7 +15,7 @@
 namespace kestova {
 
 template <typename T>
-class LineChannel {
+class BoundedChannel {
   struct State {
     std::mutex mutex;
     std::condition_variable changed;
@@ -69,8 +69,8 @@ class LineChannel {
       if (!state_->items.empty()) {
         item.emplace(std::move(state_->items.front()));
         state_->items.pop_front();
-        // A sender kept waiting by the full channel is woken once half of it is free, not for every line:
-        // waking it for each one costs both threads a switch per line.
+        // A sender kept waiting by the full channel is woken once half of it is free, not for every item:
+        // waking it for each one costs both threads a switch per item.
         if (state_->items.size() == state_->capacity / 2) state_->changed.notify_all();
         return Received::Item;
       }
