@@ -9,7 +9,7 @@ import { connect, createServer } from 'node:net';
 import { join } from 'node:path';
 import {
   Suite, assert, assert_equal, call, make_profile, remove_profile, start_program, answer_chooser,
-  children_of, profile_env, wait_until, wait_displayed, By, with_program, page_storage_holds,
+  children_of, profile_env, wait_until, wait_for, wait_displayed, By, with_program, page_storage_holds,
 } from './harness.mjs';
 
 const binary = process.argv[2];
@@ -174,9 +174,9 @@ async function inline_script_runs(driver, frame_expression) {
 suite.test('every response of the asset scheme carries the policy, and only the page document gets the bridge', () =>
   with_program(binary, async (program, profile) => {
     const { driver } = program;
-    const assets = await driver.executeScript(
-      'return [...document.querySelectorAll("script[src], link[rel=stylesheet]")].map((e) => new URL(e.src ?? e.href).pathname)');
-    assert(assets.length === 2, `the bundle and the style sheet: ${assets}`);
+    const assets = await wait_for(() => driver.executeScript(
+      'return [...document.querySelectorAll("script[src], link[rel=stylesheet]")].map((e) => new URL(e.src ?? e.href).pathname)'),
+    (paths) => paths.length === 2, 'the page names the bundle and the style sheet');
     for (const path of [...OTHER_DOCUMENTS, ...assets]) {
       const framed = await in_page(driver, `
         const frame = document.createElement('iframe');
