@@ -160,6 +160,13 @@ function alive(pid) {
   }
 }
 
+// Kills the processes and waits until the last has ended: until then a program's name on the session bus is
+// still taken, and the next start would hand over to it as to a running copy.
+export async function end_processes(pids) {
+  pids.forEach(kill_quietly);
+  await wait_until(() => pids.every((pid) => !alive(pid)), 'the stopped processes have ended', 10000);
+}
+
 export function children_of(pid) {
   const found = [];
   for (const entry of readdirSync('/proc')) {
@@ -198,10 +205,7 @@ export async function start_program({ binary, profile, args = [], env = {} }) {
     if (driver) await driver.quit().catch(() => {});
     driver_process.kill('SIGTERM');
     await sleep(300);
-    left.forEach(kill_quietly);
-    // Until the last of them has gone, the program's name on the session bus is still taken, and the next start
-    // would hand over to it as to a running copy.
-    await wait_until(() => [...left].every((pid) => !alive(pid)), 'the stopped program has ended', 10000);
+    await end_processes([...left]);
     running_programs.delete(processes);
   };
   await wait_for_driver(port, driver_process).catch(async (error) => {

@@ -9,7 +9,7 @@ import { connect, createServer } from 'node:net';
 import { join } from 'node:path';
 import {
   Suite, assert, assert_equal, call, make_profile, remove_profile, start_program, answer_chooser,
-  children_of, profile_env, wait_until, wait_for, wait_displayed, By, with_program, page_storage_holds,
+  children_of, end_processes, profile_env, wait_until, wait_for, wait_displayed, By, with_program, page_storage_holds,
 } from './harness.mjs';
 
 const binary = process.argv[2];
@@ -151,9 +151,7 @@ suite.test('an ordinary start opens no inspector, whatever inspector variables i
     const inherited = environment_of(web).filter((entry) => entry.startsWith('WEBKIT_INSPECTOR'));
     assert_equal(inherited, [], 'inspector variables in the web process');
   } finally {
-    for (const pid of [child.pid, ...children_of(child.pid)]) {
-      try { process.kill(pid, 'SIGKILL'); } catch { /* gone */ }
-    }
+    await end_processes([child.pid, ...children_of(child.pid)]);
     remove_profile(profile);
   }
 });
