@@ -15,7 +15,7 @@
 // Every folder made here (make_scratch, make_profile) and every program started is removed or stopped when the
 // suite's process ends, whichever way it ends short of SIGKILL.
 import { spawn, execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, mkdirSync, rmSync, readFileSync, readdirSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, rmSync, readFileSync, readdirSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -151,7 +151,7 @@ async function wait_for_driver(port, child) {
 }
 
 // A process that has ended but is not yet reaped counts as gone.
-function alive(pid) {
+export function process_alive(pid) {
   try {
     const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
     return stat.slice(stat.lastIndexOf(')') + 2, stat.lastIndexOf(')') + 3) !== 'Z';
@@ -164,7 +164,7 @@ function alive(pid) {
 // still taken, and the next start would hand over to it as to a running copy.
 export async function end_processes(pids) {
   pids.forEach(kill_quietly);
-  await wait_until(() => pids.every((pid) => !alive(pid)), 'the stopped processes have ended', 10000);
+  await wait_until(() => pids.every((pid) => !process_alive(pid)), 'the stopped processes have ended', 10000);
 }
 
 export function children_of(pid) {
@@ -195,7 +195,7 @@ export async function start_program({ binary, profile, args = [], env = {} }) {
   const processes = new Set([driver_process.pid]);
   running_programs.add(processes);
   const remember_children = setInterval(() => {
-    for (const pid of processes) if (!existsSync(`/proc/${pid}`)) processes.delete(pid);  // never a reused id
+    for (const pid of processes) if (!process_alive(pid)) processes.delete(pid);  // never a reused id
     children_of(driver_process.pid).forEach((pid) => processes.add(pid));
   }, 500);
   remember_children.unref();

@@ -3,11 +3,11 @@
 //
 //   node web/e2e/window.e2e.mjs PROGRAM      (inside xvfb-run and dbus-run-session)
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdirSync, writeFileSync, existsSync, readFileSync } from 'node:fs';
+import { mkdirSync, writeFileSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
   Suite, assert, assert_equal, call, make_profile, remove_profile, start_program, run_plain, answer_chooser, cancel_chooser,
-  pss_kib, profile_env, make_scratch, wait_until, wait_for, with_program, page_storage_holds,
+  pss_kib, profile_env, make_scratch, wait_until, wait_for, with_program, page_storage_holds, process_alive,
 } from './harness.mjs';
 
 const binary = process.argv[2];
@@ -224,12 +224,7 @@ suite.test('closing the window cancels the running scan and ends the process at 
     assert(started.ok, `start_scan: ${started.error}`);
     const closed_at = Date.now();
     execFileSync('wmctrl', ['-c', 'Kestova']);
-    let alive = true;
-    while (alive && Date.now() - closed_at < 5000) {
-      await new Promise((r) => setTimeout(r, 50));
-      alive = existsSync(`/proc/${pid}`) && !readFileSync(`/proc/${pid}/stat`, 'utf8').includes(') Z');
-    }
-    assert(!alive, 'the process ended after the close');
+    await wait_until(() => !process_alive(pid), 'the process ends after the close', 5000);
     console.log(`     closed in ${Date.now() - closed_at} ms`);
     const cmd = join(binary, '..', 'tools', 'kestova-cmd');
     const listed = JSON.parse(execFileSync(cmd, ['list_scans', '{}'], { env: profile_env(profile), encoding: 'utf8' }));
