@@ -5,8 +5,8 @@
 import { mkdirSync, writeFileSync, readFileSync, existsSync, symlinkSync, truncateSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  Suite, assert, assert_equal, call, make_profile, make_scratch, remove_profile, start_program, answer_chooser, By,
-  wait_displayed, wait_equal, wait_until,
+  Suite, assert, assert_equal, call, hold_scan, make_profile, make_scratch, remove_profile, start_program,
+  answer_chooser, By, wait_click, wait_displayed, wait_equal, wait_for, wait_until,
 } from './harness.mjs';
 
 const binary = process.argv[2];
@@ -31,8 +31,10 @@ function make_small_tree(root) {
   truncateSync(join(root, 'sparse.img'), 8 * KIB * KIB);
 }
 
-// Enough entries that a scan still runs for some seconds after the page has been reloaded; links are quick to make.
-function make_large_tree(root, folders = 250, links_per_folder = 1000) {
+// Equal folders, so that a scan held at its Nth listing has listed a known amount; links are quick to make.
+const LARGE_FOLDERS = 12;
+const LINKS_PER_FOLDER = 250;
+function make_large_tree(root, folders = LARGE_FOLDERS, links_per_folder = LINKS_PER_FOLDER) {
   for (let f = 0; f < folders; f++) {
     const folder = join(root, `folder-${f}`);
     mkdirSync(folder, { recursive: true });
@@ -56,14 +58,14 @@ const texts = (driver, css) =>
 const first_row_name = async (driver) => (await texts(driver, '.item-table tbody .item-name'))[0];
 
 async function open_from_sidebar(driver, root) {
-  await (await wait_displayed(driver, By.css(`.recent-item[title="${root}"]`), `the sidebar's ${root}`)).click();
+  await wait_click(driver, By.css(`.recent-item[title="${root}"]`), `the sidebar's ${root}`);
   await wait_displayed(driver, By.css('.explorer'), 'the explorer');
 }
 
 // Each test gets its own program with a fresh profile, stopped and removed whatever the outcome.
-async function with_window(body) {
+async function with_window(body, { env } = {}) {
   const profile = make_profile();
-  const program = await start_program({ binary, profile });
+  const program = await start_program({ binary, profile, env });
   try {
     await body(program.driver, profile);
   } finally {
@@ -95,26 +97,27 @@ suite.test('a stored scan: treemap and list, both metrics, a folder, a file path
       return summary.includes('Total file size') && summary.includes('12.8 MB');
     }, 'the summary gives the total file size');
 
-    await driver.findElement(By.css('[aria-label="Size metric"] option[value="allocated"]')).click();
+    await wait_click(driver, By.css('[aria-label="Size metric"] option[value="allocated"]'),
+      'the space on disk option');
     await wait_until(async () => (await first_row_name(driver)) === 'Videos', 'the list sorted by space on disk');
     await wait_until(async () => (await texts(driver, '.item-table thead th')).includes('On disk'),
       'size column named On disk');
     await wait_until(async () => ((await texts(driver, '[aria-label="Scan summary"]'))[0] ?? '').includes('Space on disk'),
       'size card');
 
-    await (await wait_displayed(driver, By.css('[aria-label^="Open folder Videos,"]'), 'the Videos tile')).click();
+    await wait_click(driver, By.css('[aria-label^="Open folder Videos,"]'), 'the Videos tile');
     await wait_until(async () => (await first_row_name(driver)) === 'movie.bin', 'inside Videos');
     await wait_until(async () => {
       const [trail = ''] = await texts(driver, '[aria-label="Folder breadcrumbs"]');
       return trail.includes('Media Library') && trail.includes('Videos');
     }, 'the breadcrumb leads from the scan to Videos');
 
-    await (await wait_displayed(driver, button_named('movie.bin'), 'the movie.bin row')).click();
+    await wait_click(driver, button_named('movie.bin'), 'the movie.bin row');
     await wait_equal(() => texts(driver, '.selected-file-copy span'), ['Videos/movie.bin'], 'the selected file bar');
-    await (await wait_displayed(driver, button_named('Copy path'), 'the Copy path button')).click();
+    await wait_click(driver, button_named('Copy path'), 'the Copy path button');
     await wait_until(async () => (await texts(driver, '[role="status"]'))[0] === 'File path copied.', 'path copied');
 
-    await driver.findElement(by_label('Search names across this scan')).sendKeys('jpg');
+    await (await wait_displayed(driver, by_label('Search names across this scan'), 'the search field')).sendKeys('jpg');
     await wait_until(async () => (await texts(driver, '.list-heading h2'))[0] === 'Search results', 'search results');
     await wait_equal(async () => (await texts(driver, '.item-path')).sort(),
       ['Photos/2023/beach.jpg', 'Photos/2023/hills.jpg'], 'the two matches');
@@ -123,8 +126,10 @@ suite.test('a stored scan: treemap and list, both metrics, a folder, a file path
   }),
 );
 
-suite.test('a running scan is followed live and stopped, keeping its partial results', () =>
-  with_window(async (driver) => {
+suite.test('a running scan is followed live and stopped, keeping its partial results', () => {
+  // Held when it opens its 5th listing (three folders listed) and its 8th.
+  const hold = hold_scan({ binary, root: large_root, at: [5, 8] });
+  return with_window(async (driver) => {
     const started = await call(driver, 'start_scan', { request: { kind: 'local', root: large_root } });
     assert(started.ok, `start_scan failed: ${started.error}`);
     await driver.navigate().refresh();
@@ -133,14 +138,16 @@ suite.test('a running scan is followed live and stopped, keeping its partial res
     const heading = async () => (await texts(driver, '.explorer-heading'))[0] ?? '';
     await wait_until(async () => (await heading()).includes('Scan in progress'), 'the running status');
     const entries = async () => Number(((await texts(driver, '.progress-count'))[0] ?? '').replace(/\D/g, ''));
-    const first = await entries();
+    const first = await wait_for(entries, (count) => count > 0, 'the entry count while the scan is held');
+    await hold.release(5);
     await wait_until(async () => (await entries()) > first, 'the entry count grows while the scan runs');
     await wait_until(async () => ((await texts(driver, '.explorer-footer'))[0] ?? '').includes('Updates live'),
       'live footer');
 
-    await (await wait_displayed(driver, button_named('Stop scan'), 'the Stop scan button')).click();
+    await wait_click(driver, button_named('Stop scan'), 'the Stop scan button');
     await wait_equal(() => texts(driver, '[role="status"]'), ['Stopping the scan. Discovered results are kept.'],
       'the notice');
+    await hold.release(8);
     await wait_until(async () => (await heading()).includes('Partial scan'), 'the cancelled status');
     await wait_until(async () => (await driver.findElements(By.css('.progress-line'))).length === 0,
       'no progress line after the end');
@@ -148,9 +155,11 @@ suite.test('a running scan is followed live and stopped, keeping its partial res
       'the partial footer');
     const stored = await call(driver, 'get_scan', { scanId: started.value.id });
     assert_equal(stored.value.status, 'cancelled', 'stored status');
-    assert(stored.value.entries > 1 && stored.value.entries < 250 * 1001, `partial entries: ${stored.value.entries}`);
-  }),
-);
+    const all = 1 + LARGE_FOLDERS * (1 + LINKS_PER_FOLDER);
+    assert(stored.value.entries > 1 && stored.value.entries < all,
+      `partial entries: ${stored.value.entries} of ${all}`);
+  }, { env: hold.env });
+});
 
 suite.test('Export JSON writes the report through the real save dialog', () =>
   with_window(async (driver, profile) => {
@@ -159,9 +168,7 @@ suite.test('Export JSON writes the report through the real save dialog', () =>
     await open_from_sidebar(driver, small_root);
     const target = join(profile.root, 'report.json');
 
-    const exportButton = await wait_displayed(driver, button_named('Export JSON'), 'the Export JSON button');
-    await wait_until(() => exportButton.isEnabled(), 'Export JSON is enabled');
-    await exportButton.click();
+    await wait_click(driver, button_named('Export JSON'), 'the Export JSON button, once enabled');
     await answer_chooser('Export scan as JSON', target, { save: true });
     await wait_equal(() => texts(driver, '[role="status"]'), ['Your JSON report has been exported.'], 'the notice');
 
@@ -179,7 +186,7 @@ suite.test('the colour theme applies at once and is still chosen after the page 
     const pressed = () => driver.executeScript(`return [...document.querySelectorAll(
       '[aria-label="Color theme"] [aria-pressed="true"]')].map((button) => button.getAttribute('aria-label'))`);
     await wait_until(async () => (await theme()) === 'dark', 'the first theme is dark');
-    await (await wait_displayed(driver, by_label('Light theme'), 'the Light theme button')).click();
+    await wait_click(driver, by_label('Light theme'), 'the Light theme button');
     await wait_until(async () => (await theme()) === 'light', 'the chosen theme applies');
     await wait_equal(() => driver.executeScript('return getComputedStyle(document.body).backgroundColor'),
       'rgb(250, 249, 245)', 'the light page ground');

@@ -11,14 +11,30 @@
 //   await wait_until(check, message)           polls, bounded, until check() holds (for the state a person would see)
 //   await wait_equal(read, expected, message)  polls, bounded, until read() gives expected
 //   await wait_displayed(driver, locator, message)   the element, once it is there and displayed
+//   await wait_click(driver, locator, message)       clicks the element once it is there, displayed and enabled
+//   const hold = hold_scan({ binary, root, at: [5, 8] })   a local scan of root held at its 5th and 8th listing:
+//       start_program({ ..., env: hold.env }), then `await hold.release(5)` where the test lets it go on
+//   suite.before_each(fn)                      runs fn before every test (a shared window's reset)
+//
+// Reads of the page go through the wait helpers: an element that React has just replaced answers
+// StaleElementReferenceError, which they count as "not yet". A failed test prints what each program it used wrote
+// while it ran.
+//
+// A held scan: the walk lists every folder through fdopendir; the library web/e2e/hold (built beside the program,
+// preloaded with LD_PRELOAD, never linked into it) counts those listings below the scan's root and keeps the
+// chosen ones waiting until the test releases them, or for three minutes at the most. So a test sees a scan
+// running for exactly as long as it needs, whatever the machine's speed, and then lets it go or stops it. Each
+// program start counts afresh; a hold that the test released lets later listings through.
 //
 // Every folder made here (make_scratch, make_profile) and every program started is removed or stopped when the
 // suite's process ends, whichever way it ends short of SIGKILL.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, rmSync, readFileSync, readdirSync } from 'node:fs';
+import {
+  existsSync, mkdtempSync, mkdirSync, realpathSync, rmSync, readFileSync, readdirSync, writeFileSync,
+} from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { Builder, Capabilities, until, By } from 'selenium-webdriver';
 
 export { By, until };
@@ -33,6 +49,8 @@ const START_MS = 60000;
 const scratch_folders = new Set();
 // For each program still running: the processes it is made of, as last seen.
 const running_programs = new Set();
+// Every program started, for what it printed: a failed test shows the part written while it ran.
+const started_programs = [];
 
 function kill_quietly(pid) {
   try {
@@ -116,6 +134,47 @@ export async function wait_displayed(driver, locator, message, timeout_ms = WAIT
     const [element] = await driver.findElements(locator);
     return element !== undefined && (await element.isDisplayed()) ? element : undefined;
   }, Boolean, message, timeout_ms);
+}
+
+// Clicks the element once it is there, displayed and enabled. A click that meets an element just replaced or
+// covered has not happened, so it is tried again, within the same bound.
+export async function wait_click(driver, locator, message, timeout_ms = WAIT_MS) {
+  await wait_for(async () => {
+    const [element] = await driver.findElements(locator);
+    if (element === undefined || !(await element.isDisplayed()) || !(await element.isEnabled())) return false;
+    await element.click();
+    return true;
+  }, Boolean, message, timeout_ms);
+}
+
+// A local scan of `root` that the program started with `env` holds when it opens its listings numbered in `at`
+// (the root's own is 1; depth first, as the walk goes), until release(n). The library, how it counts and its bound:
+// web/e2e/hold/hold_scan.c.
+export function hold_scan({ binary, root, at }) {
+  const library = join(dirname(binary), 'e2e', 'libkestova_hold_scan.so');
+  if (!existsSync(library)) throw new Error(`no held-scan library at ${library}: build the project first`);
+  const control = make_scratch('kestova-hold-');
+  const marker = (kind, n) => join(control, `${kind}-${n}`);
+  const reached = (n) => existsSync(marker('held', n));
+  const preload = [library, process.env.LD_PRELOAD].filter(Boolean).join(':');
+  return {
+    env: {
+      LD_PRELOAD: preload,
+      KESTOVA_HOLD_ROOT: realpathSync(root),
+      KESTOVA_HOLD_AT: at.join(','),
+      KESTOVA_HOLD_RELEASE: control,
+    },
+    reached,
+    // Waits until the walk is held there, so a release can never come before its hold.
+    async release(n) {
+      await wait_until(() => reached(n), `the scan of ${root} is held at its listing ${n}`);
+      writeFileSync(marker('release', n), '');
+    },
+    // Lets every hold go at once, reached or not: for a reset after a failed test.
+    release_all() {
+      for (const n of at) writeFileSync(marker('release', n), '');
+    },
+  };
 }
 
 export function profile_env(profile, extra = {}) {
@@ -237,6 +296,8 @@ export async function start_program({ binary, profile, args = [], env = {} }) {
     throw new Error(`${error.message}; it is at ${url}\n--- the program printed:\n${output}`);
   });
 
+  started_programs.push({ binary, output: () => output });
+
   const program_pid = () => children_of(driver_process.pid).find((pid) => {
     try {
       return readFileSync(`/proc/${pid}/cmdline`, 'utf8').startsWith(binary);
@@ -332,11 +393,20 @@ export async function cancel_chooser(title) {
   execFileSync('xdotool', ['key', 'Escape']);
 }
 
+// The value stored under the key in a WebKit local storage file below `folder` (kept as UTF-16 text), or null.
+export function page_storage_value(folder, key) {
+  const files = execFileSync('find', [folder, '-name', '*.localstorage'], { encoding: 'utf8' }).split('\n');
+  for (const file of files.filter(Boolean)) {
+    const hex = execFileSync('sqlite3', ['-readonly', '-cmd', '.timeout 5000', file,
+      `SELECT 'x' || hex(value) FROM ItemTable WHERE key = '${key}'`], { encoding: 'utf8' }).trim();
+    if (hex) return Buffer.from(hex.slice(1), 'hex').toString('utf16le');  // 'x' marks a row, empty or not
+  }
+  return null;
+}
+
 // Whether a WebKit local storage file (SQLite) below `folder` holds the key, read beside the running program.
 export function page_storage_holds(folder, key) {
-  const files = execFileSync('find', [folder, '-name', '*.localstorage'], { encoding: 'utf8' }).split('\n');
-  return files.filter(Boolean).some((file) => execFileSync('sqlite3', ['-readonly', '-cmd', '.timeout 5000', file,
-    `SELECT count(*) FROM ItemTable WHERE key = '${key}'`], { encoding: 'utf8' }).trim() === '1');
+  return page_storage_value(folder, key) !== null;
 }
 
 // Proportional set size of the processes, in KiB.
@@ -353,26 +423,56 @@ export function pss_kib(pids) {
   return total;
 }
 
+// What the programs wrote since the marks were taken: every one started since, and every older one that wrote
+// meanwhile; the last part of a long output only.
+const OUTPUT_SHOWN = 20000;
+function output_since(marks) {
+  const parts = [];
+  for (const program of started_programs) {
+    const text = program.output().slice(marks.get(program) ?? 0).trimEnd();
+    if (marks.has(program) && !text) continue;
+    const tail = text.length > OUTPUT_SHOWN ? `…${text.slice(-OUTPUT_SHOWN)}` : text;
+    parts.push(`--- ${program.binary} printed during the test:\n${tail || '(nothing)'}`);
+  }
+  return parts.join('\n');
+}
+
+const indented = (text) => text.split('\n').join('\n     ');
+
 export class Suite {
   constructor(name) {
     this.name = name;
     this.tests = [];
+    this.reset = null;
   }
   test(name, body) {
     this.tests.push({ name, body });
+  }
+  // Runs before every test: a suite that shares one window brings it back to a known state here, so that one
+  // failed test leaves the next able to run and pass.
+  before_each(reset) {
+    this.reset = reset;
   }
   async run() {
     let passed = 0;
     let failed = 0;
     for (const { name, body } of this.tests) {
       const started = Date.now();
+      const marks = new Map(started_programs.map((program) => [program, program.output().length]));
       try {
+        if (this.reset) {
+          await this.reset().catch((error) => {
+            throw new Error(`the reset before the test failed: ${error?.message ?? error}`, { cause: error });
+          });
+        }
         await body();
         passed++;
         console.log(`ok   ${name} (${Date.now() - started} ms)`);
       } catch (error) {
         failed++;
-        console.log(`FAIL ${name}\n     ${String(error?.stack ?? error).split('\n').join('\n     ')}`);
+        console.log(`FAIL ${name}\n     ${indented(String(error?.stack ?? error))}`);
+        const printed = output_since(marks);
+        if (printed) console.log(`     ${indented(printed)}`);
       }
     }
     console.log(`${passed} passed, ${failed} failed`);

@@ -114,8 +114,8 @@ suite.test('a share scan of a second folder from the home page card', async () =
     // The backend's own refusal arrives in the dialog's notice; the dialog stays open with the field kept.
     await page.type_into('Share path', 'team/plan');
     await start.click();
-    const refusal = await page.find(`${NEW_SCAN}//*[@role='alert']`);
-    await page.wait_until(async () => (await refusal.getText()).length > 0, 'the refusal is shown');
+    await page.wait_until(async () => (await (await page.find(`${NEW_SCAN}//*[@role='alert']`)).getText()).length > 0,
+      'the refusal is shown');
     assert_equal(await page.value_of('Share path'), 'team/plan', 'the field keeps its text');
     assert_equal(store.scans().length, 0, 'no scan is stored');
     await page.screenshot('new-scan-share-refused');
@@ -154,15 +154,15 @@ suite.test('an SSH scan of 127.0.0.1: verify, compare the fingerprint, trust, sc
 
       await page.screenshot('new-scan-ssh-filled');
       await (await page.button('Verify host', NEW_SCAN)).click();
-      const fingerprint = await page.find(`${NEW_SCAN}//code`);
-      await page.wait_equal(() => fingerprint.getText(), fingerprint_of(join(sshd.dir, 'host_ed25519_key.pub')),
-        'fingerprint shown');
+      await page.wait_equal(async () => (await page.find(`${NEW_SCAN}//code`)).getText(),
+        fingerprint_of(join(sshd.dir, 'host_ed25519_key.pub')), 'fingerprint shown');
       await page.text('Compare this fingerprint with a trusted source before saving it.', NEW_SCAN);
-      const trust = await page.button('Trust this host', NEW_SCAN);
-      await page.wait_until(() => trust.isEnabled(), 'the trust button is enabled once the probe is in');
+      const trust = () => page.button('Trust this host', NEW_SCAN);
+      await page.wait_until(async () => (await trust()).isEnabled(),
+        'the trust button is enabled once the probe is in');
       await page.screenshot('new-scan-ssh-probed');
 
-      await trust.click();
+      await (await trust()).click();
       await page.text('Host identity verified', NEW_SCAN);
       await page.gone(`${NEW_SCAN}//button[normalize-space(.)='Trust this host']`);
       const [, key_blob] = readFileSync(join(sshd.dir, 'host_ed25519_key.pub'), 'utf8').split(' ');
@@ -170,8 +170,9 @@ suite.test('an SSH scan of 127.0.0.1: verify, compare the fingerprint, trust, sc
       assert(trusted.includes(`[127.0.0.1]:${sshd.port} ssh-ed25519 ${key_blob}\n`), `known_hosts: ${trusted}`);
       await page.screenshot('new-scan-ssh-verified');
 
-      await page.wait_until(() => start.isEnabled(), 'the start is enabled once trusted');
-      await start.click();
+      await page.wait_until(async () => (await page.button('Start scanning', NEW_SCAN)).isEnabled(),
+        'the start is enabled once trusted');
+      await (await page.button('Start scanning', NEW_SCAN)).click();
       await page.gone(NEW_SCAN);
       const scan = await wait_for_finished_scan(page, store);
       assert_equal(scan.source, { kind: 'ssh', root: trees.remote, host: '127.0.0.1', port: sshd.port,

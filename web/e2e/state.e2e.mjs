@@ -8,8 +8,8 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import {
-  By, Suite, assert, assert_equal, call, make_profile, make_scratch, remove_profile, start_program, wait_displayed,
-  wait_equal, wait_for, wait_until,
+  By, Suite, assert, assert_equal, call, hold_scan, make_profile, make_scratch, remove_profile, start_program,
+  wait_click, wait_displayed, wait_equal, wait_for, wait_until,
 } from './harness.mjs';
 import { page_of } from './scans/page.mjs';
 
@@ -21,17 +21,17 @@ if (!binary) {
 
 const axe_source = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
 
-// A small finished scan, and one large enough to run for a while after it is started.
+// A small finished scan, and a second one that the test holds running (hold_scan) while it looks.
 const trees = make_scratch('kestova-state-trees-');
 const small_root = join(trees, 'small-tree');
 const large_root = join(trees, 'large-tree');
 mkdirSync(join(small_root, 'docs'), { recursive: true });
 writeFileSync(join(small_root, 'docs', 'plan.txt'), 'plan\n');
 writeFileSync(join(small_root, 'notes.txt'), 'notes\n');
-for (let folder = 0; folder < 200; folder++) {
+for (let folder = 0; folder < 4; folder++) {
   const path = join(large_root, `folder-${folder}`);
   mkdirSync(path, { recursive: true });
-  for (let file = 0; file < 300; file++) writeFileSync(join(path, `file-${file}`), '');
+  for (let file = 0; file < 50; file++) writeFileSync(join(path, `file-${file}`), '');
 }
 // A folder name long enough to be cut short in the tree's status lines.
 const long_name = `a-folder-whose-name-goes-on-${'and-on-'.repeat(14)}end`;
@@ -53,9 +53,9 @@ async function screenshot(driver, name) {
   if (folder) writeFileSync(join(folder, `${name}.png`), await driver.takeScreenshot(), 'base64');
 }
 
-async function with_window(body) {
+async function with_window(body, { env } = {}) {
   const profile = make_profile();
-  const program = await start_program({ binary, profile });
+  const program = await start_program({ binary, profile, env });
   try {
     await body(program.driver);
   } finally {
@@ -73,9 +73,12 @@ async function scan_and_wait(driver, root) {
 }
 
 async function open_from_sidebar(driver, root) {
-  await (await wait_displayed(driver, By.css(`.recent-item[title="${root}"]`), 'the sidebar entry')).click();
+  await wait_click(driver, By.css(`.recent-item[title="${root}"]`), 'the sidebar entry');
   await wait_displayed(driver, By.css('.explorer'), 'the explorer');
 }
+
+const texts_of = (driver, css) =>
+  driver.executeScript('return [...document.querySelectorAll(arguments[0])].map((e) => e.innerText)', css);
 
 const heading_texts = (driver) => driver.executeScript(`return {
   title: document.querySelector('.explorer-title')?.textContent ?? null,
@@ -85,8 +88,10 @@ const heading_texts = (driver) => driver.executeScript(`return {
 
 const suite = new Suite('state');
 
-suite.test('a scan started from the dialog over an open scan never shows the open scan\'s view', () =>
-  with_window(async (driver) => {
+suite.test('a scan started from the dialog over an open scan never shows the open scan\'s view', () => {
+  // The second scan is held when it opens its 3rd listing, until the test has seen it running.
+  const hold = hold_scan({ binary, root: large_root, at: [3] });
+  return with_window(async (driver) => {
     await scan_and_wait(driver, small_root);
     await driver.navigate().refresh();
     await open_from_sidebar(driver, small_root);
@@ -94,7 +99,7 @@ suite.test('a scan started from the dialog over an open scan never shows the ope
     const old = await heading_texts(driver);
     assert_equal(old.title, 'small-tree', 'the small scan\'s title');
 
-    await (await wait_displayed(driver, By.css('.new-scan'), 'the New scan button')).click();
+    await wait_click(driver, By.css('.new-scan'), 'the New scan button');
     await page_of(driver).type_into('Starting folder', large_root, NEW_SCAN);
     // The page samples itself every 20 ms: WebDriver round trips are too slow to see a short-lived wrong view.
     await driver.executeScript(`
@@ -105,10 +110,11 @@ suite.test('a scan started from the dialog over an open scan never shows the ope
         summary: document.querySelector('[aria-label="Scan summary"]')?.textContent ?? null,
         status: document.querySelector('.explorer .status-pill')?.textContent ?? null,
       }), 20);`);
-    await (await wait_displayed(driver, By.xpath(`${NEW_SCAN}//button[normalize-space(.)='Start scanning']`),
-      'the start button')).click();
-    await wait_for(() => heading_texts(driver), (now) => now.title === 'large-tree' && now.status === 'Scan complete',
-      'the large scan completes in the explorer', 120000);
+    await wait_click(driver, By.xpath(`${NEW_SCAN}//button[normalize-space(.)='Start scanning']`), 'the start button');
+    const shown = (status) => (now) => now.title === 'large-tree' && now.status === status;
+    await wait_for(() => heading_texts(driver), shown('Scan in progress'), 'the second scan is shown running');
+    await hold.release(3);
+    await wait_for(() => heading_texts(driver), shown('Scan complete'), 'the second scan completes in the explorer');
     const samples = await driver.executeScript('clearInterval(window.__sampler); return window.__samples;');
 
     const closed_at = samples.findIndex((sample) => !sample.dialog);
@@ -117,16 +123,16 @@ suite.test('a scan started from the dialog over an open scan never shows the ope
     const wrong = after.filter((sample) => sample.title === old.title || sample.summary === old.summary);
     assert(wrong.length === 0, `the old scan showed after the dialog closed: ${JSON.stringify(wrong.slice(0, 3))}`);
     assert(after.some((sample) => sample.status === 'Scan in progress'), 'the new scan was followed while it ran');
-  }),
-);
+  }, { env: hold.env });
+});
 
 suite.test('the folder tree cuts a long name short in its status line', () =>
   with_window(async (driver) => {
     await scan_and_wait(driver, small_root);
     await driver.navigate().refresh();
     await open_from_sidebar(driver, small_root);
-    await (await wait_displayed(driver, by_label('Tree view'), 'the tree view button')).click();
-    await (await wait_displayed(driver, By.css(`[role="treeitem"][aria-label="${long_name}"]`), 'the long folder')).click();
+    await wait_click(driver, by_label('Tree view'), 'the tree view button');
+    await wait_click(driver, By.css(`[role="treeitem"][aria-label="${long_name}"]`), 'the long folder');
     const more = await wait_displayed(driver, by_label(`Show more in ${long_name}`), 'the show-more button');
     // The button stays inside its line: its text is cut, not run past the row.
     await wait_until(() => driver.executeScript(`
@@ -137,7 +143,7 @@ suite.test('the folder tree cuts a long name short in its status line', () =>
     'the show-more button is cut short inside its line');
     await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' })", more);
     for (const theme of ['Dark theme', 'Light theme']) {
-      await (await wait_displayed(driver, by_label(theme), theme)).click();
+      await wait_click(driver, by_label(theme), theme);
       await settled(driver, theme);
       await screenshot(driver, `tree-long-name-${theme.split(' ')[0].toLowerCase()}`);
     }
@@ -158,12 +164,13 @@ suite.test('a render error shows what went wrong and a way to reload, not an emp
         const answer = { ...JSON.parse(await response.text()), source: null };
         return new Response(JSON.stringify(answer), { status: response.status });
       };`);
-    await (await wait_displayed(driver, By.css(`.recent-item[title="${small_root}"]`), 'the sidebar entry')).click();
-    const alert = await wait_displayed(driver, By.css('.page-error'), 'the error boundary');
-    await wait_until(async () => (await alert.getText()).includes('Kestova stopped drawing this page.'), 'its text');
+    await wait_click(driver, By.css(`.recent-item[title="${small_root}"]`), 'the sidebar entry');
+    await wait_until(async () => (await texts_of(driver, '.page-error')).some((text) => text.includes(
+      'Kestova stopped drawing this page.')), 'the error boundary and its text');
+    await wait_displayed(driver, By.css('.page-error'), 'the error boundary');
     await settled(driver, 'the error boundary');
     await screenshot(driver, 'error-boundary');
-    await (await wait_displayed(driver, button_named('Reload the page'), 'the reload button')).click();
+    await wait_click(driver, button_named('Reload the page'), 'the reload button');
     await wait_displayed(driver, By.css('.recent-item'), 'the page after the reload');
   }),
 );
@@ -198,38 +205,38 @@ suite.test('no view or dialog has a critical accessibility finding, in either th
     };
     const views = [
       ['home page', async () => {
-        await (await wait_displayed(driver, by_label('Kestova home'), 'the brand button')).click();
+        await wait_click(driver, by_label('Kestova home'), 'the brand button');
         await wait_displayed(driver, By.css('.overview'), 'the home page');
       }],
       ['map view', async () => {
         await open_from_sidebar(driver, small_root);
-        await (await wait_displayed(driver, by_label('Map view'), 'the map view button')).click();
+        await wait_click(driver, by_label('Map view'), 'the map view button');
         await wait_displayed(driver, by_label('Storage treemap'), 'the map');
       }],
       ['list view', async () => {
-        await (await wait_displayed(driver, by_label('List view'), 'the list view button')).click();
+        await wait_click(driver, by_label('List view'), 'the list view button');
         await wait_displayed(driver, By.css('.item-table tbody tr'), 'the list');
       }],
       ['tree view', async () => {
-        await (await wait_displayed(driver, by_label('Tree view'), 'the tree view button')).click();
+        await wait_click(driver, by_label('Tree view'), 'the tree view button');
         await wait_displayed(driver, By.css('[role="treeitem"][aria-label="docs"]'), 'the tree');
       }],
       ['new-scan dialog', async () => {
-        await (await wait_displayed(driver, By.css('.new-scan'), 'the New scan button')).click();
+        await wait_click(driver, By.css('.new-scan'), 'the New scan button');
         await wait_displayed(driver, By.xpath(NEW_SCAN), 'the new-scan dialog');
       }, NEW_SCAN],
       ['about dialog', async () => {
-        await (await wait_displayed(driver, by_label('About Kestova'), 'the about button')).click();
+        await wait_click(driver, by_label('About Kestova'), 'the about button');
         await wait_displayed(driver, By.css('.about-modal'), 'the about dialog');
       }, "//*[@role='dialog']"],
     ];
     for (const theme of ['Dark theme', 'Light theme']) {
-      await (await wait_displayed(driver, by_label(theme), theme)).click();
+      await wait_click(driver, by_label(theme), theme);
       for (const [where, show, dialog] of views) {
         await show();
         await check(`${where}, ${theme}`);
         if (!dialog) continue;
-        await (await wait_displayed(driver, By.xpath(`${dialog}//button[@aria-label='Close dialog']`), 'close')).click();
+        await wait_click(driver, By.xpath(`${dialog}//button[@aria-label='Close dialog']`), 'close');
         await wait_until(async () => (await driver.findElements(By.xpath(dialog))).length === 0, `${where} closes`);
       }
     }

@@ -7,7 +7,7 @@ import { mkdirSync, writeFileSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
   Suite, assert, assert_equal, call, make_profile, remove_profile, start_program, run_plain, answer_chooser, cancel_chooser,
-  pss_kib, profile_env, make_scratch, wait_until, wait_for, with_program, page_storage_holds, process_alive,
+  pss_kib, profile_env, make_scratch, wait_until, wait_for, with_program, page_storage_holds, process_alive, hold_scan,
 } from './harness.mjs';
 
 const binary = process.argv[2];
@@ -16,8 +16,8 @@ if (!binary) {
   process.exit(2);
 }
 
-// A tree big enough that its scan is still running a moment after it starts.
-function make_large_tree(root, folders = 400, files_per_folder = 250) {
+// A small tree: a test that needs its scan running holds it (hold_scan).
+function make_tree(root, folders = 4, files_per_folder = 25) {
   for (let f = 0; f < folders; f++) {
     const folder = join(root, `folder-${f}`);
     mkdirSync(folder, { recursive: true });
@@ -57,7 +57,7 @@ async function scan_status(driver, id) {
 
 const suite = new Suite('window');
 const tree_root = join(make_scratch('kestova-tree-'), 'tree');
-make_large_tree(tree_root);
+make_tree(tree_root);
 
 suite.test('the page loads under its policy: bundle, style sheet, image and bridge all allowed, inline script refused', () =>
   with_program(binary, async (program, profile) => {
@@ -139,20 +139,24 @@ suite.test('a real folder chooser answers the typed folder, a cancelled save cho
   }),
 );
 
-suite.test('a second start hands over and exits 0, leaving one window and the running scan alone', () =>
-  with_program(binary, async (program, profile) => {
+suite.test('a second start hands over and exits 0, leaving one window and the running scan alone', () => {
+  // Held when it opens its 2nd listing, until the second start is over.
+  const hold = hold_scan({ binary, root: tree_root, at: [2] });
+  return with_program(binary, async (program, profile) => {
     const { driver } = program;
     const started = await call(driver, 'start_scan', { request: { kind: 'local', root: tree_root } });
     assert(started.ok, `start_scan: ${started.error}`);
+    await wait_until(() => hold.reached(2), 'the scan is held running');
     const second = await run_plain(binary, profile, { args: ['--anything'] });
     assert_equal(second.code, 0, `second start exit code (stderr: ${second.stderr})`);
     const during = await scan_status(driver, started.value.id);
-    assert(during.status !== 'failed', `the running scan was not repaired by the second start: ${during.status} ${during.error}`);
+    assert_equal([during.status, during.error], ['scanning', null], 'the running scan after the second start');
     assert_equal(visible_main_windows(), 1, 'windows titled Kestova');
-    await driver.wait(async () => (await scan_status(driver, started.value.id)).status !== 'scanning', 60000);
+    await hold.release(2);
+    await wait_until(async () => (await scan_status(driver, started.value.id)).status !== 'scanning', 'the scan ends');
     assert_equal((await scan_status(driver, started.value.id)).status, 'completed', 'the scan completes');
-  }),
-);
+  }, { env: hold.env });
+});
 
 suite.test('a failing set-up hook ends the start with exit code 101 and the message on standard error', async () => {
   const profile = make_profile();
@@ -217,11 +221,14 @@ suite.test('closing the window cancels the running scan and ends the process at 
   const profile = make_profile();
   // A window manager turns wmctrl's request into the close request that a person's click makes.
   const window_manager = await start_window_manager();
-  const program = await start_program({ binary, profile });
+  // Held when it opens its 2nd listing and never released: the close must end it.
+  const hold = hold_scan({ binary, root: tree_root, at: [2] });
+  const program = await start_program({ binary, profile, env: hold.env });
   try {
     const pid = program.program_pid();
     const started = await call(program.driver, 'start_scan', { request: { kind: 'local', root: tree_root } });
     assert(started.ok, `start_scan: ${started.error}`);
+    await wait_until(() => hold.reached(2), 'the scan is held running');
     const closed_at = Date.now();
     execFileSync('wmctrl', ['-c', 'Kestova']);
     await wait_until(() => !process_alive(pid), 'the process ends after the close', 5000);

@@ -3,7 +3,7 @@
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, Key } from 'selenium-webdriver';
-import { wait_until } from '../harness.mjs';
+import { wait_for } from '../harness.mjs';
 import { page_of } from '../scans/page.mjs';
 
 export function quoted(text) {
@@ -21,18 +21,27 @@ export const xpaths = {
   pill: (text) => `//*[contains(concat(' ', @class, ' '), ' status-pill ')][normalize-space(.)=${quoted(text)}]`,
 };
 
-// The element once it stays where it is: views fade and slide in, and a map lays itself out again when the space
-// around it changes; a click computed while it moves lands on whatever is there next.
-async function settled(element, xpath) {
-  const box = () => element.getRect();
-  let before = await box();
-  return wait_until(async () => {
-    await new Promise((resolve) => setTimeout(resolve, 150));
-    const now = await box();
-    const same = JSON.stringify(now) === JSON.stringify(before);
+// Clicks the element once it stays where it is: views fade and slide in, and a map lays itself out again when the
+// space around it changes; a click computed while it moves lands on whatever is there next. The element is looked
+// for afresh at every poll, so one that React replaces meanwhile only delays the click.
+function click_settled(driver, xpath) {
+  let before = null;
+  return wait_for(async () => {
+    const [element] = await driver.findElements(By.xpath(xpath));
+    if (element === undefined || !(await element.isDisplayed())) {
+      before = null;
+      return false;
+    }
+    const now = JSON.stringify(await element.getRect());
+    const still = now === before;
     before = now;
-    return same ? element : undefined;
-  }, `${xpath} keeps moving`);
+    if (!still) {
+      await new Promise((resolve) => setTimeout(resolve, 150));
+      return false;
+    }
+    await element.click();
+    return true;
+  }, Boolean, `displayed, still and clicked: ${xpath}`);
 }
 
 export function window_of(driver) {
@@ -46,7 +55,7 @@ export function window_of(driver) {
     wait_equal: page.wait_equal,
     gone: page.gone,
     script,
-    click: async (xpath) => (await settled(await page.find(xpath), xpath)).click(),
+    click: (xpath) => click_settled(driver, xpath),
     // Keys go to whatever holds the focus, as a person's typing does.
     press: (...keys) => driver.actions().sendKeys(...keys).perform(),
     async type_at(xpath, value) {

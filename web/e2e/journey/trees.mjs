@@ -1,5 +1,6 @@
 // The folders a person scans in the journey: a prepared tree with known sizes and one name that is not valid
-// UTF-8 (so the scan has an issue), and a large tree whose scan runs long enough to be watched and stopped.
+// UTF-8 (so the scan has an issue), and a tree of equal folders whose scan the test holds running (hold_scan) while
+// it watches and stops it.
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { make_scratch } from '../harness.mjs';
@@ -28,12 +29,14 @@ function write_large(root, folders, files_per_folder) {
   for (let folder = 0; folder < folders; folder++) {
     const at = join(root, `folder-${String(folder).padStart(4, '0')}`);
     mkdirSync(at, { recursive: true });
-    // Empty files: hundreds of thousands of them cost inodes only, no disk blocks.
-    for (let file = 0; file < files_per_folder; file++) writeFileSync(join(at, `file-${file}.txt`), '');
+    // One byte each: a folder listed to its end outweighs one still being listed, so it leads the tree's rows.
+    for (let file = 0; file < files_per_folder; file++) writeFileSync(join(at, `file-${file}.txt`), 'k');
   }
 }
 
-export function make_journey_trees({ folders = 1500, files_per_folder = 250 } = {}) {
+export const LARGE_FILES_PER_FOLDER = 250;
+
+export function make_journey_trees({ folders = 12, files_per_folder = LARGE_FILES_PER_FOLDER } = {}) {
   const base = make_scratch('kestova-journey-');
   const trees = { base, prepared: join(base, 'prepared'), large: join(base, 'large'), export: join(base, 'report.json') };
   write_prepared(trees.prepared);

@@ -1,8 +1,8 @@
 // Finding and driving the page's controls the way a person names them: roles, labels and texts.
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { By, Key, until } from 'selenium-webdriver';
-import { WAIT_MS, wait_equal, wait_until } from '../harness.mjs';
+import { By, Key } from 'selenium-webdriver';
+import { WAIT_MS, wait_equal, wait_for, wait_until } from '../harness.mjs';
 
 function xpath_text(text) {
   if (!text.includes("'")) return `'${text}'`;
@@ -10,10 +10,12 @@ function xpath_text(text) {
 }
 
 export function page_of(driver) {
-  const find = async (xpath, timeout = WAIT_MS) => {
-    const element = await driver.wait(until.elementLocated(By.xpath(xpath)), timeout, `nothing at ${xpath}`);
-    return driver.wait(until.elementIsVisible(element), timeout, `not visible: ${xpath}`);
-  };
+  // Looked for afresh at every poll, so an element that React replaces meanwhile is only "not yet".
+  const find = (xpath, timeout = WAIT_MS) => wait_for(async () => {
+    const [element] = await driver.findElements(By.xpath(xpath));
+    if (element === undefined) return 'nothing there';
+    return (await element.isDisplayed()) ? element : 'there, not displayed';
+  }, (found) => typeof found !== 'string', `displayed: ${xpath}`, timeout);
   const dialog = (name) => `//*[@role='dialog'][.//h2[normalize-space(.)=${xpath_text(name)}]]`;
   const button_xpath = (name, scope = '') =>
     `${scope}//button[normalize-space(.)=${xpath_text(name)} or @aria-label=${xpath_text(name)}]`;

@@ -1,0 +1,128 @@
+// Holds a local scan's walk at chosen points, for the window suites only: preloaded into the program under test
+// (LD_PRELOAD), never linked into it, never installed. A test can then see a scan running for exactly as long as it
+// needs, however fast the walk is and however busy the machine.
+//
+// The walk opens every folder it lists with fdopendir. This library counts those openings below one root and
+// holds the Nth one until the test lets it go:
+//
+//   KESTOVA_HOLD_ROOT     the folder (as the kernel names it: no symbolic link in it) whose listings are counted,
+//                         the root itself being the first
+//   KESTOVA_HOLD_AT       the ordinals to hold, separated by commas ("5,8")
+//   KESTOVA_HOLD_RELEASE  a folder outside the scanned tree: the library creates "held-N" there when it holds
+//                         the Nth listing, and lets it go once "release-N" appears
+//
+// A hold that is never released lets go after HOLD_LIMIT_SECONDS with a line on standard error, so a broken test
+// cannot keep a run waiting for ever. Without KESTOVA_HOLD_ROOT, and for every folder outside the root, the call
+// goes straight to the C library. WebKit's child processes inherit LD_PRELOAD: they see the same pass-through.
+#define _GNU_SOURCE
+#include <dirent.h>
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <pthread.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+enum { HOLD_LIMIT_SECONDS = 180, MAX_HOLDS = 8, POLL_MILLIS = 20 };
+
+static struct {
+  DIR *(*real_fdopendir)(int);
+  const char *root;
+  size_t root_length;
+  const char *release;
+  unsigned long holds[MAX_HOLDS];
+  int hold_count;
+  unsigned long listings;  // below the root, counted under `lock`
+  pthread_mutex_t lock;
+} state = {.lock = PTHREAD_MUTEX_INITIALIZER};
+
+static pthread_once_t configured = PTHREAD_ONCE_INIT;
+
+static void configure(void) {
+  state.real_fdopendir = (DIR * (*)(int)) dlsym(RTLD_NEXT, "fdopendir");
+  const char *root = getenv("KESTOVA_HOLD_ROOT");
+  const char *at = getenv("KESTOVA_HOLD_AT");
+  state.release = getenv("KESTOVA_HOLD_RELEASE");
+  if (root == NULL || root[0] != '/' || at == NULL || state.release == NULL) return;
+  // Parsed into a fixed table: no more than MAX_HOLDS ordinals are read.
+  for (const char *next = at; *next != '\0' && state.hold_count < MAX_HOLDS;) {
+    char *end = NULL;
+    const unsigned long ordinal = strtoul(next, &end, 10);
+    if (end == next) break;
+    state.holds[state.hold_count++] = ordinal;
+    next = *end == ',' ? end + 1 : end;
+  }
+  state.root = root;
+  state.root_length = strlen(root);
+}
+
+static int below_root(const char *path) {
+  return strncmp(path, state.root, state.root_length) == 0 &&
+         (path[state.root_length] == '\0' || path[state.root_length] == '/');
+}
+
+static int is_held(unsigned long ordinal) {
+  for (int i = 0; i < state.hold_count; ++i) {
+    if (state.holds[i] == ordinal) return 1;
+  }
+  return 0;
+}
+
+static void touch(const char *path) {
+  const int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0) close(fd);
+}
+
+static double seconds_now(void) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (double)now.tv_sec + (double)now.tv_nsec / 1e9;
+}
+
+static void hold(unsigned long ordinal) {
+  char held[PATH_MAX];
+  char release[PATH_MAX];
+  snprintf(held, sizeof held, "%s/held-%lu", state.release, ordinal);
+  snprintf(release, sizeof release, "%s/release-%lu", state.release, ordinal);
+  touch(held);
+  const double deadline = seconds_now() + HOLD_LIMIT_SECONDS;
+  const struct timespec poll = {0, POLL_MILLIS * 1000000L};
+  while (access(release, F_OK) != 0) {
+    if (seconds_now() > deadline) {
+      fprintf(stderr, "kestova hold: listing %lu below %s let go after %d s without a release\n", ordinal,
+              state.root, HOLD_LIMIT_SECONDS);
+      return;
+    }
+    nanosleep(&poll, NULL);
+  }
+}
+
+// The ordinal of this listing below the root, or 0 for a folder elsewhere.
+static unsigned long listing_ordinal(int fd) {
+  char link[64];
+  char path[PATH_MAX];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t length = readlink(link, path, sizeof path - 1);
+  if (length <= 0) return 0;
+  path[length] = '\0';
+  if (!below_root(path)) return 0;
+  pthread_mutex_lock(&state.lock);
+  const unsigned long ordinal = ++state.listings;
+  pthread_mutex_unlock(&state.lock);
+  return ordinal;
+}
+
+DIR *fdopendir(int fd) {
+  pthread_once(&configured, configure);
+  if (state.root != NULL) {
+    const int saved_errno = errno;
+    const unsigned long ordinal = listing_ordinal(fd);
+    if (ordinal != 0 && is_held(ordinal)) hold(ordinal);
+    errno = saved_errno;
+  }
+  return state.real_fdopendir(fd);
+}
