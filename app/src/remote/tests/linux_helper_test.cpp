@@ -282,10 +282,13 @@ TEST_F(LinuxHelperTest, EscapedNamesAndTimesAreWrittenAsBefore) {
   EXPECT_EQ(nodes["far-ahead"]["logicalBytes"], std::uint64_t{1} << 40);
 }
 
-// The tree the helper's speed is measured on: 200,001 entries, compared with the reference byte for byte.
+// The helper's speed-up against the reference, byte for byte, on a tree sized to what it must cross: about
+// 4.5 MB of lines, so some 70 of the output's 64 KiB batches with lines cut across them; 80 progress points every
+// 250th entry, with snapshots three folders deep, falling at other places in folders of 98 and 99 files; names and
+// sizes of every width from 0 to 98 bytes. (The benchmark measures the speed on a tree ten times as large.)
 TEST_F(LinuxHelperTest, LargeTreeOutputIsTheReferencesByteForByte) {
   const std::string content(100, 'x');
-  for (int d = 0; d < 2000; ++d) {
+  for (int d = 0; d < 200; ++d) {
     const fs::path folder = tree() / ("g" + std::to_string(d % 40)) / ("d" + std::to_string(d));
     fs::create_directories(folder);
     for (int f = 0; f < 99 - (d < 40 ? 1 : 0); ++f) {
@@ -294,8 +297,9 @@ TEST_F(LinuxHelperTest, LargeTreeOutputIsTheReferencesByteForByte) {
   }
   const auto [exit_code, bytes] = expect_output_as_before(R"({"root":")" + tree().string() + R"("})");
   EXPECT_EQ(exit_code, 0);
+  EXPECT_GT(bytes.size(), std::size_t{50} * 65536) << "the output no longer crosses many write batches";
   EXPECT_TRUE(bytes.ends_with(
-      R"({"event":"progress","entries":200001,"files":197960,"directories":2041,"logicalBytes":9698080,)"
+      R"({"event":"progress","entries":20001,"files":19760,"directories":241,"logicalBytes":966280,)"
       R"("currentPath":"."})" "\n" R"({"event":"finished","cancelled":false})" "\n"));
 }
 
