@@ -6,7 +6,7 @@ import { mkdirSync, writeFileSync, readFileSync, existsSync, symlinkSync, trunca
 import { join } from 'node:path';
 import {
   Suite, assert, assert_equal, call, hold_scan, make_profile, make_scratch, remove_profile, start_program,
-  answer_chooser, By, wait_click, wait_displayed, wait_equal, wait_for, wait_until,
+  choose_path, By, wait_click, wait_displayed, wait_equal, wait_for, wait_until,
 } from './harness.mjs';
 
 const binary = process.argv[2];
@@ -168,8 +168,8 @@ suite.test('Export JSON writes the report through the real save dialog', () =>
     await open_from_sidebar(driver, small_root);
     const target = join(profile.root, 'report.json');
 
-    await wait_click(driver, button_named('Export JSON'), 'the Export JSON button, once enabled');
-    await answer_chooser('Export scan as JSON', target, { save: true });
+    await choose_path(() => wait_click(driver, button_named('Export JSON'), 'the Export JSON button, once enabled'),
+      'Export scan as JSON', target, { save: true });
     await wait_equal(() => texts(driver, '[role="status"]'), ['Your JSON report has been exported.'], 'the notice');
 
     assert(existsSync(target), 'the report file exists');

@@ -360,37 +360,67 @@ export function run_plain(binary, profile, { args = [], env = {}, timeout_ms = 2
   });
 }
 
-async function find_window(title) {
-  for (let attempt = 0; attempt < 100; attempt++) {
-    try {
-      const found = execFileSync('xdotool', ['search', '--name', title], { encoding: 'utf8' }).trim().split('\n')[0];
-      if (found) return found;
-    } catch {
-      // not mapped yet
-    }
-    await new Promise((r) => setTimeout(r, 100));
+// The id of the shown window with the title, or '' while there is none.
+export function visible_window(title) {
+  try {
+    return execFileSync('xdotool', ['search', '--onlyvisible', '--name', title], { encoding: 'utf8' }).trim()
+      .split('\n')[0];
+  } catch {
+    return '';
   }
-  throw new Error(`no window titled ${title}`);
 }
 
-// Types a path into the GTK chooser whose title is given and accepts it, as a person would (WebDriver
-// cannot reach native choosers). The accept button is pressed by its mnemonic, because Return would
-// first take the location entry's completion.
-export async function answer_chooser(title, path, { save = false } = {}) {
+const find_window = (title) => wait_until(() => visible_window(title), `a window titled ${title} is shown`);
+
+// Whether the window with the title has gone within the time; false when it is still shown.
+export const window_closes = (title, timeout_ms) =>
+  wait_until(() => !visible_window(title), `${title} closes`, timeout_ms).then(() => true, () => false);
+
+// A chooser that is still open this long after its answer did not take it.
+const CHOOSER_CLOSE_MS = 10000;
+const CHOOSER_TRIES = 3;
+
+async function press_in_window(title, ...keys) {
   const window_id = await find_window(title);
   await new Promise((r) => setTimeout(r, 400));
   execFileSync('xdotool', ['windowfocus', '--sync', window_id]);
-  execFileSync('xdotool', ['key', save ? 'ctrl+a' : 'ctrl+l']);
-  execFileSync('xdotool', ['type', '--delay', '20', path]);
+  for (const key of keys) execFileSync('xdotool', key.type ? ['type', '--delay', '20', key.type] : ['key', key]);
+}
+
+// Types a path into the GTK chooser whose title is given and presses its accept key, once (WebDriver cannot reach
+// native choosers). The accept button is pressed by its mnemonic, because Return would first take the location
+// entry's completion.
+export async function type_into_chooser(title, path, { save = false } = {}) {
+  await press_in_window(title, save ? 'ctrl+a' : 'ctrl+l', { type: path });
   await new Promise((r) => setTimeout(r, 300));
   execFileSync('xdotool', ['key', save ? 'alt+s' : 'alt+o']);
 }
 
+// Answers the chooser with the path, as a person would, and returns once it has closed.
+export async function answer_chooser(title, path, { save = false } = {}) {
+  await type_into_chooser(title, path, { save });
+  if (!(await window_closes(title, CHOOSER_CLOSE_MS))) throw new Error(`the chooser ${title} did not take ${path}`);
+}
+
+// Opens a chooser with open() and answers it with the path. On a busy machine GTK can garble the keys typed into
+// it (seen at a load of 30: letters added to the path, which then names no folder); a chooser still open after its
+// answer is cancelled and opened again, as a person would, three times at the most.
+export async function choose_path(open, title, path, { save = false } = {}) {
+  for (let attempt = 1; ; attempt++) {
+    await open();
+    await type_into_chooser(title, path, { save });
+    if (await window_closes(title, CHOOSER_CLOSE_MS)) return;
+    if (attempt === CHOOSER_TRIES) throw new Error(`the chooser ${title} did not take ${path} in ${attempt} tries`);
+    await cancel_chooser(title);
+  }
+}
+
 export async function cancel_chooser(title) {
-  const window_id = await find_window(title);
-  await new Promise((r) => setTimeout(r, 400));
-  execFileSync('xdotool', ['windowfocus', '--sync', window_id]);
-  execFileSync('xdotool', ['key', 'Escape']);
+  for (let attempt = 0; attempt < CHOOSER_TRIES; attempt++) {
+    await press_in_window(title, 'Escape');
+    if (await window_closes(title, CHOOSER_CLOSE_MS)) return;
+  }
+  throw new Error(`the chooser ${title} is still open after ${CHOOSER_TRIES} presses of Escape`);
 }
 
 // The value stored under the key in a WebKit local storage file below `folder` (kept as UTF-16 text), or null.

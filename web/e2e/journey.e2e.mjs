@@ -9,7 +9,7 @@
 import { readFileSync } from 'node:fs';
 import { Key } from 'selenium-webdriver';
 import {
-  Suite, answer_chooser, assert, call, hold_scan, make_profile, page_storage_value, start_program, wait_for, wait_until,
+  Suite, assert, call, choose_path, hold_scan, make_profile, page_storage_value, start_program, wait_for, wait_until,
 } from './harness.mjs';
 import { window_of, xpaths } from './journey/page.mjs';
 import { LARGE_FILES_PER_FOLDER, make_journey_trees } from './journey/trees.mjs';
@@ -259,8 +259,8 @@ suite.test('the issues dialog names the entry whose name is not Unicode', async 
 
 suite.test('the scan is exported as a JSON report through the save chooser', async () => {
   await open_prepared('Tree view');
-  await page.click(xpaths.button('Export JSON'));
-  await answer_chooser('Export scan as JSON', trees.export, { save: true });
+  await choose_path(() => page.click(xpaths.button('Export JSON')), 'Export scan as JSON', trees.export,
+    { save: true });
   await page.find(xpaths.text('Your JSON report has been exported.'));
   const report = readFileSync(trees.export, 'utf8');
   const parsed = JSON.parse(report);
