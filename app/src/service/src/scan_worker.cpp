@@ -44,6 +44,8 @@ void scan_worker(ScanJob job, const ScanJobSeams& seams) {
     } catch (...) {
       // Recording is best effort, like its failures above; the scan must still be unregistered.
     }
+    // The final record is written (or could not be): from here a start-up may repair a scan left "scanning".
+    if (job.scan_lock) job.scan_lock->remove_and_release();
     unregister(job.state, scan_id);
   } catch (...) {
     // Nothing may end the process from a worker thread.

@@ -47,7 +47,7 @@ Result<StorePaths> prepare_store() {
   auto connection = open_store(paths.db_path);
   if (!connection) return std::move(connection).take_error();
   if (auto schema = apply_schema(*connection); !schema) return std::move(schema).take_error();
-  if (auto repaired = repair_interrupted_scans(*connection); !repaired) return std::move(repaired).take_error();
+  if (auto repaired = repair_interrupted_scans(*connection, paths.db_path); !repaired) return std::move(repaired).take_error();
   return paths;
 }
 

@@ -9,6 +9,7 @@
 
 #include "kestova/store/database.h"
 #include "kestova/store/rebuild.h"
+#include "kestova/store/scan_lock.h"
 #include "store_fixture.h"
 
 namespace kestova {
@@ -68,6 +69,30 @@ TEST_F(Startup, CreatesThePrivateDataFolderAndRepairsOnTheWay) {
   ASSERT_TRUE(prepare_store());
   db = open_store(paths->db_path);
   EXPECT_EQ(load_scan(*db, "interrupted")->error, std::string(kInterruptedScanMessage));
+}
+
+// A scan whose lock another open file holds is being run by a live process: start-up leaves it "scanning"
+// and repairs it only once the lock is free (the kernel frees it when that process dies).
+TEST_F(Startup, AScanWhoseLockIsHeldIsNotRepaired) {
+  environment_.set("KESTOVA_DATA_DIR", path("data"));
+  auto paths = prepare_store();
+  ASSERT_TRUE(paths) << paths.error();
+  const std::string live = "0b5c3d2e-1f00-4a00-8000-00000000000a";
+  auto held = lock_new_scan(paths->db_path, live);
+  ASSERT_TRUE(held) << held.error();
+  {
+    auto db = open_store(paths->db_path);
+    ASSERT_TRUE(save_scan(*db, testing::make_scan(live)));
+  }
+  ASSERT_TRUE(prepare_store());
+  auto db = open_store(paths->db_path);
+  EXPECT_EQ(load_scan(*db, live)->status, "scanning");
+
+  FileLock released = std::move(*held);  // closed, as by a process that died, its file left behind
+  released = FileLock();
+  ASSERT_TRUE(prepare_store());
+  EXPECT_EQ(load_scan(*db, live)->error, std::string(kInterruptedScanMessage));
+  EXPECT_NE(::access(scan_lock_path(paths->db_path, live)->c_str(), F_OK), 0) << "the stale lock file is removed";
 }
 
 TEST_F(Startup, TheVariableIsUsedAsGivenButTheUserFolderMustStillResolve) {
