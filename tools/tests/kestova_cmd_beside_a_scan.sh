@@ -13,16 +13,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-python3 - "$work/tree" <<'PY'
-import os, sys
-root = sys.argv[1]
-for d in range(20):
-    folder = os.path.join(root, "d%03d" % d)
-    os.makedirs(folder)
-    for f in range(100):
-        open(os.path.join(folder, "f%03d" % f), "wb").close()
-os.makedirs(os.path.join(root, "gate", "inside"))
-PY
+mkdir -p "$work"/tree/d{00..19} "$work/tree/gate/inside"
+for folder in "$work"/tree/d*; do touch "$folder"/f{000..099}; done
 export KESTOVA_DATA_DIR="$work/data"
 db="$work/data/scans.db"
 request="{\"request\":{\"kind\":\"local\",\"root\":\"$work/tree\"}}"
