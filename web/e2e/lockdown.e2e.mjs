@@ -91,6 +91,30 @@ suite.test('no request body or address a script can send ends the program', () =
   }),
 );
 
+suite.test('arguments that do not decode, or that decode past 4 MiB, are answered as errors the page can read', () =>
+  with_program(binary, async (program) => {
+    const answers = await in_page(program.driver, `
+      const queries = {
+        lone: '%', short: '%4', notHex: '%zz',
+        large: encodeURIComponent(JSON.stringify({ scanId: 'a'.repeat(4 * 1024 * 1024) })),
+      };
+      const answers = {};
+      for (const [kind, query] of Object.entries(queries)) {
+        try {
+          const response = await fetch('ipc://localhost/get_scan?' + query, { method: 'POST' });
+          answers[kind] = [response.status, await response.json()];
+        } catch (error) {
+          answers[kind] = String(error);
+        }
+      }
+      return answers;`);
+    const unreadable = [500, 'the command arguments could not be read'];
+    assert_equal([answers.lone, answers.short, answers.notHex], [unreadable, unreadable, unreadable], 'malformed escapes');
+    assert_equal(answers.large, [500, 'the command arguments are too large'], 'decoded past 4 MiB');
+    await still_answers(program);
+  }),
+);
+
 function free_port() {
   return new Promise((resolve) => {
     const server = createServer();
@@ -308,6 +332,7 @@ suite.test('a name holding direction controls cannot reorder the text shown arou
   }
 });
 
+// Calls past the bound on calls in flight are refused at once with their own error; every call settles.
 suite.test('a flood of calls and thirty open choosers leave one working program', () =>
   with_program(binary, async (program, profile) => {
     const { driver } = program;
@@ -319,8 +344,12 @@ suite.test('a flood of calls and thirty open choosers leave one working program'
       const calls = [];
       for (let i = 0; i < 5000; i++) calls.push(window.__KESTOVA_IPC__.invoke(i % 2 ? 'list_scans' : 'default_root', {}));
       const settled = await Promise.allSettled(calls);
-      return settled.filter((s) => s.status === 'fulfilled').length;`);
-    assert_equal(counts, 5000, 'answered calls');
+      const refusals = settled.filter((s) => s.status === 'rejected').map((s) => s.reason);
+      return { answered: settled.length - refusals.length, refusedBusy: refusals.filter((r) => r === args[0]).length,
+               other: refusals.filter((r) => r !== args[0]).slice(0, 3) };`, 'too many command calls are waiting; try again shortly');
+    assert_equal(counts.other, [], 'refusals other than the bound');
+    assert_equal(counts.answered + counts.refusedBusy, 5000, 'every call settles');
+    assert(counts.answered > 0, `some calls are answered: ${JSON.stringify(counts)}`);
     await still_answers(program);
   }),
 );

@@ -28,7 +28,8 @@ class FileDescriptor {
 
 LimitedRead read_file_limited(const std::filesystem::path& path, std::size_t limit) {
   LimitedRead result;
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+  // O_NONBLOCK: a FIFO in the file's place must fail below, not hang the caller in open.
+  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (file.get() < 0) {
     result.status = errno == ENOENT ? LimitedReadStatus::NotFound : LimitedReadStatus::Failed;
     return result;
@@ -60,8 +61,11 @@ LimitedRead read_file_limited(const std::filesystem::path& path, std::size_t lim
 }
 
 AppendStatus append_file_synced(const std::filesystem::path& path, std::string_view bytes) {
-  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
+  const int flags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+  FileDescriptor file(::open(path.c_str(), flags, 0600));
   if (file.get() < 0) return AppendStatus::WriteFailed;
+  struct stat info {};
+  if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return AppendStatus::WriteFailed;
   // One write call, so that the line lands in one piece next to appends by other programs.
   ssize_t n;
   do {

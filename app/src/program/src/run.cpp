@@ -1,10 +1,12 @@
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <string>
 
 #include "kestova/config/app_context.h"
 #include "kestova/config/embedded_assets.h"
+#include "kestova/platform/os_error.h"
 #include "kestova/platform/thread_with_stack.h"
 #include "kestova/program.h"
 #include "kestova/service.h"
@@ -30,12 +32,22 @@ AppContext build_context_on_thread() {
   return std::move(*context);
 }
 
+// The answer must reach its reader: a write that fails (a full disk, a closed pipe) is an error, not a success.
+int print_terminal_answer(TerminalOption option) {
+  const std::string answer = terminal_answer(option);
+  errno = 0;
+  const bool written = std::fwrite(answer.data(), 1, answer.size(), stdout) == answer.size();
+  if (written && std::fflush(stdout) == 0) return 0;
+  const int code = errno;
+  std::fputs(("Kestova: write error: " + os_error(code == 0 ? EIO : code).text + "\n").c_str(), stderr);
+  return 1;
+}
+
 }  // namespace
 
-void run(std::vector<std::string> arguments) {
+int run(std::vector<std::string> arguments) {
   if (const TerminalOption option = find_terminal_option(arguments); option != TerminalOption::None) {
-    std::fputs(terminal_answer(option).c_str(), stdout);
-    return;
+    return print_terminal_answer(option);
   }
 
   shell::Builder builder;
@@ -52,6 +64,7 @@ void run(std::vector<std::string> arguments) {
   options.arguments = std::move(arguments);
   Status ran = builder.run(std::move(context), std::move(options));
   if (!ran) shell::fail_unexpectedly("Kestova could not start: " + ran.error());
+  return 0;
 }
 
 }  // namespace kestova

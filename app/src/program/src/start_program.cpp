@@ -13,7 +13,7 @@ namespace {
 int start_program(int argc, char** argv) {
   kestova::prepare_process();
   try {
-    kestova::run(std::vector<std::string>(argv, argv + argc));
+    return kestova::run(std::vector<std::string>(argv, argv + argc));
   } catch (const std::exception& unexpected) {
     kestova::shell::fail_unexpectedly(unexpected.what());
   } catch (...) {

@@ -47,5 +47,17 @@ check "no display, other arguments ignored" 101 "" "$no_display" -- --anything
 check "a display that cannot be opened" 101 "" "Kestova could not start: cannot open display: :65000" \
   DISPLAY=:65000 --
 
+# An answer that cannot be written (a full device) ends with exit code 1 and says so.
+for option in --version --help; do
+  env -u DISPLAY -u WAYLAND_DISPLAY KESTOVA_DATA_DIR="$scratch/data" "$program" "$option" >/dev/full 2>"$scratch/err"
+  got=$?
+  if [ "$got" -eq 1 ] && [ "$(cat "$scratch/err")" = "Kestova: write error: No space left on device (os error 28)" ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAIL: $option to a full device: exit code $got, standard error: $(cat "$scratch/err")"
+  fi
+done
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -240,6 +240,10 @@ TEST(SessionTextTest, RedactionAndStderrCleaning) {
   EXPECT_EQ(redact_key_path("a /k b /k/k", "/k"), "a [private key] b [private key][private key]");
   EXPECT_EQ(redact_key_path("aaa", "aa"), "[private key]a");
   EXPECT_EQ(redact_key_path("/K", "/k"), "/K");
+  // As ssh writes the path: "é" in octal escapes, a backslash doubled; the raw form still matches too.
+  EXPECT_EQ(ssh_escaped_text("/home/jos\xC3\xA9/a\\b c\x01\x7f"), "/home/jos\\303\\251/a\\\\b c\\001\\177");
+  EXPECT_EQ(redact_key_path("for '/h/jos\\303\\251/k\\\\x' and /h/jos\xC3\xA9/k\\x", "/h/jos\xC3\xA9/k\\x"),
+            "for '[private key]' and [private key]");
   EXPECT_EQ(stderr_text("  warning\r\n\x01line \xFF\n\n"), "warning\nline \xEF\xBF\xBD");
 }
 

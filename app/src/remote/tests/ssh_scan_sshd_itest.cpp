@@ -155,17 +155,22 @@ TEST_F(SshdScan, UntrustedHostIsRefusedBeforeSsh) {
   EXPECT_TRUE(events_.empty());
 }
 
+// Also for a path that ssh escapes in its messages: "é" as octal, a backslash doubled.
 TEST_F(SshdScan, UnusableClientKeyFailsWithSshsMessageAndTheKeyPathHidden) {
   trust_host();
-  const fs::path key = data_.path() / "open_key";
-  fs::copy_file(environment("KESTOVA_TEST_SSH_KEY"), key);
-  fs::permissions(key, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                           fs::perms::others_read);  // ssh refuses a key others may read
-  const Status result = scan(request(key.string()));
-  ASSERT_FALSE(result);
-  EXPECT_TRUE(result.error().starts_with("SSH scan failed: ")) << result.error();
-  EXPECT_NE(result.error().find("[private key]"), std::string::npos) << result.error();
-  EXPECT_EQ(result.error().find(key.string()), std::string::npos) << result.error();
+  for (const char* folder : {"plain", "jos\xC3\xA9", "back\\slash"}) {
+    const fs::path key = data_.path() / folder / "open_key";
+    fs::create_directories(key.parent_path());
+    fs::copy_file(environment("KESTOVA_TEST_SSH_KEY"), key);
+    fs::permissions(key, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                             fs::perms::others_read);  // ssh refuses a key others may read
+    const Status result = scan(request(key.string()));
+    ASSERT_FALSE(result) << folder;
+    EXPECT_TRUE(result.error().starts_with("SSH scan failed: ")) << result.error();
+    EXPECT_NE(result.error().find("[private key]"), std::string::npos) << result.error();
+    EXPECT_EQ(result.error().find(data_.path().string()), std::string::npos) << result.error();
+    EXPECT_EQ(result.error().find("open_key"), std::string::npos) << result.error();
+  }
 }
 
 // Last, because it gives the sshd new host keys.

@@ -8,6 +8,7 @@
 #include "kestova/service/root_rules.h"
 #include "kestova/service/scan_id.h"
 #include "kestova/store/database.h"
+#include "kestova/store/scan_lock.h"
 
 namespace kestova {
 namespace {
@@ -79,14 +80,19 @@ Result<ScanInfo> begin_scan(const ScanRequest& request, AppState state, const Sc
   if (!id) return std::move(id).take_error();
   ScanInfo info = new_scan_info(request, std::move(*id), std::move(root_name));
 
+  Result<FileLock> scan_lock = lock_new_scan(state->db_path, info.id);
+  if (!scan_lock) return std::move(scan_lock).take_error();
+  auto held_lock = std::make_shared<FileLock>(std::move(*scan_lock));
   Result<Connection> connection = open_store(state->db_path);
-  if (!connection) return std::move(connection).take_error();
-  Status written = write_first_records(*connection, info);
-  if (!written) return std::move(written).take_error();
+  Status written = connection ? write_first_records(*connection, info) : Status(std::move(connection).take_error());
+  if (!written) {
+    held_lock->remove_and_release();
+    return std::move(written).take_error();
+  }
 
   CancelFlag flag;
   running[info.id] = flag;
-  ScanJob job{clone_scan_info(info), state, flag};
+  ScanJob job{clone_scan_info(info), state, flag, held_lock};
   try {
     auto start = seams.start_thread ? seams.start_thread : start_detached_thread;
     start([job = std::move(job), seams]() mutable { scan_worker(std::move(job), seams); });
@@ -100,6 +106,7 @@ Result<ScanInfo> begin_scan(const ScanRequest& request, AppState state, const Sc
     failed.finishedAt = rfc3339_utc_now();
     failed.error = text;
     (void)save_scan(*connection, failed);  // best effort: start-up closes the scan otherwise
+    held_lock->remove_and_release();
     return make_error(std::move(text));
   }
   return info;

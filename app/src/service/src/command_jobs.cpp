@@ -34,8 +34,12 @@ Result<std::string> null_on_success(const Status& status) {
 }
 
 Result<CommandJob> list_scans(const AppState& state, const CommandArgs&) {
-  return CommandJob([db = state->db_path] {
-    return with_store(db, [](Connection& c) { return respond(load_recent_scans(c), scan_list_response); });
+  return CommandJob([state] {
+    return with_store(state->db_path, [&state](Connection& c) {
+      Result<std::vector<ScanInfo>> scans = load_recent_scans(c);
+      if (scans) state->unsaved_endings.apply_to(*scans);
+      return respond(std::move(scans), scan_list_response);
+    });
   });
 }
 
@@ -50,8 +54,10 @@ Result<CommandJob> start_scan(const AppState& state, const CommandArgs& args) {
 Result<CommandJob> get_scan(const AppState& state, const CommandArgs& args) {
   Result<std::string> scan_id = args.text("scanId");
   if (!scan_id) return std::move(scan_id).take_error();
-  return CommandJob([db = state->db_path, id = std::move(*scan_id)] {
-    return with_store(db, [&](Connection& c) { return respond(load_scan(c, id), scan_info_response); });
+  return CommandJob([state, id = std::move(*scan_id)]() -> Result<std::string> {
+    // An ending the store refused is answered without reading the store, which may not even be readable.
+    if (auto ending = state->unsaved_endings.find(id)) return scan_info_response(std::move(*ending));
+    return with_store(state->db_path, [&](Connection& c) { return respond(load_scan(c, id), scan_info_response); });
   });
 }
 

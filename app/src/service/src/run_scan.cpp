@@ -33,6 +33,23 @@ Status repair_totals(Connection& connection, ScanInfo& info) {
   return {};
 }
 
+// The end of the job: totals of a scan that did not complete, the final ScanInfo, the last commit. A
+// transaction that the engine rolled back on a failed write is opened again first, so that the final
+// record still goes in over what the last batch commit kept.
+Status write_final_record(JobEventSink& sink) {
+  if (!in_transaction(sink.connection)) {
+    Status begun = execute_batch(sink.connection, kBeginImmediate);
+    if (!begun) return begun;
+  }
+  if (sink.scan_info.status != "completed") {
+    Status repaired = repair_totals(sink.connection, sink.scan_info);
+    if (!repaired) return repaired;
+  }
+  Status saved = save_scan(sink.connection, sink.scan_info);
+  if (!saved) return saved;
+  return execute_batch(sink.connection, kCommit);
+}
+
 }  // namespace
 
 Status run_scan(const AppState& state, ScanInfo scan_info, const CancelFlag& cancel_flag,
@@ -53,13 +70,11 @@ Status run_scan(const AppState& state, ScanInfo scan_info, const CancelFlag& can
   const Status road = seams.road(request, state->known_hosts_path, cancel_flag, events);
 
   apply_end_rules(sink.scan_info, road, sink.finished_seen, cancel_flag.is_set());
-  if (sink.scan_info.status != "completed") {
-    Status repaired = repair_totals(sink.connection, sink.scan_info);
-    if (!repaired) return repaired;
-  }
-  Status saved = save_scan(sink.connection, sink.scan_info);
-  if (!saved) return saved;
-  return execute_batch(sink.connection, kCommit);
+  Status ended = write_final_record(sink);
+  // A failed road is the cause; what failed after it (a full disk refusing the final record too) follows
+  // from it and would only hide it.
+  if (!ended && !road) return road;
+  return ended;
 }
 
 }  // namespace kestova

@@ -8,17 +8,24 @@
 namespace kestova {
 namespace {
 
-// Marks the last committed copy of the scan as failed, on a connection of its own. Any failure ends
-// this silently: start-up closes a scan left "scanning".
-void record_failure(const std::string& db_path, const std::string& scan_id, const std::string& text) {
-  Result<Connection> connection = open_store(db_path);
-  if (!connection) return;
-  Result<ScanInfo> info = load_scan(*connection, scan_id);
-  if (!info) return;
-  info->status = "failed";
-  info->finishedAt = rfc3339_utc_now();
-  info->error = text;
-  (void)save_scan(*connection, *info);
+// The last committed copy of the scan, or, when the store cannot give it, the copy the scan began with.
+ScanInfo last_known_copy(Result<Connection>& connection, const ScanInfo& first) {
+  if (!connection) return clone_scan_info(first);
+  Result<ScanInfo> stored = load_scan(*connection, first.id);
+  return stored ? std::move(*stored) : clone_scan_info(first);
+}
+
+// Marks the last committed copy of the scan as failed, on a connection of its own. When the store will not
+// take it (a full disk), the ending is kept in memory for the commands instead, so that the scan still
+// ends for the page; the next start-up repairs the stored copy.
+void record_failure(const AppState& state, const ScanInfo& first, const std::string& text) {
+  Result<Connection> connection = open_store(state->db_path);
+  ScanInfo info = last_known_copy(connection, first);
+  info.status = "failed";
+  info.finishedAt = rfc3339_utc_now();
+  info.error = text;
+  if (connection && save_scan(*connection, info)) return;
+  state->unsaved_endings.remember(info);
 }
 
 void unregister(const AppState& state, const std::string& scan_id) {
@@ -30,7 +37,8 @@ void unregister(const AppState& state, const std::string& scan_id) {
 
 void scan_worker(ScanJob job, const ScanJobSeams& seams) {
   try {
-    const std::string scan_id = job.scan_info.id;
+    const ScanInfo first = clone_scan_info(job.scan_info);
+    const std::string& scan_id = first.id;
     std::optional<std::string> failure;
     try {
       Status outcome = run_scan(job.state, std::move(job.scan_info), job.cancel_flag, seams);
@@ -40,10 +48,12 @@ void scan_worker(ScanJob job, const ScanJobSeams& seams) {
       failure = std::string(kScannerStoppedUnexpectedly);
     }
     try {
-      if (failure) record_failure(job.state->db_path, scan_id, *failure);
+      if (failure) record_failure(job.state, first, *failure);
     } catch (...) {
       // Recording is best effort, like its failures above; the scan must still be unregistered.
     }
+    // The final record is written (or could not be): from here a start-up may repair a scan left "scanning".
+    if (job.scan_lock) job.scan_lock->remove_and_release();
     unregister(job.state, scan_id);
   } catch (...) {
     // Nothing may end the process from a worker thread.

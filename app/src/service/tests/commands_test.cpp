@@ -8,6 +8,8 @@
 #include "kestova/common/json_writer.h"
 #include "kestova/service/commands.h"
 #include "kestova/service/coordinator.h"
+#include "kestova/store/database.h"
+#include "tests/full_disk_vfs.h"
 #include "tests/service_fixture.h"
 
 namespace kestova::testing {
@@ -221,6 +223,46 @@ TEST_F(CommandsTest, ALocalScanFromStartToExport) {
   EXPECT_TRUE(std::filesystem::exists(report));
   EXPECT_EQ(call("cancel_scan", nlohmann::json{{"scanId", scan_id}}.dump()).json, "null");
   EXPECT_EQ(error_of(call("get_scan", R"({"scanId":"unknown"})")), "This scan could not be found.");
+}
+
+// A disk that fills in the middle of a scan: the scan still ends, failed with the engine's own disk-full text
+// (not the text of a later statement), and get_scan and list_scans say so even when the store takes no
+// further write. The store stays intact and an earlier scan is untouched.
+TEST_F(CommandsTest, AScanOntoAFullDiskEndsAndSaysWhy) {
+  const std::filesystem::path root = folder_ / "tree";
+  make_tree(root, 3000, 1);
+  const std::string request = nlohmann::json{{"request", {{"kind", "local"}, {"root", root.string()}}}}.dump();
+  const std::string earlier = value_of(call("start_scan", request))["id"];
+  ASSERT_EQ(wait_for_final(earlier)["status"], "completed");
+  wait_until_idle();
+
+  FullDisk disk;
+  for (const bool space_comes_back : {false, true}) {
+    SCOPED_TRACE(space_comes_back ? "space comes back after the failed write" : "the disk stays full");
+    disk.fill_after(256 * 1024, space_comes_back);
+    const std::string scan_id = value_of(call("start_scan", request))["id"];
+    const nlohmann::json info = wait_for_final(scan_id);
+    EXPECT_TRUE(disk.failed_a_write());
+    EXPECT_EQ(info["status"], "failed");
+    EXPECT_EQ(info["error"], "database or disk is full");
+    nlohmann::json listed;
+    for (const nlohmann::json& scan : value_of(call("list_scans", "{}"))) {
+      if (scan["id"] == scan_id) listed = scan;
+    }
+    EXPECT_EQ(listed, info);
+    wait_until_idle();
+    disk.lift();
+    // Kept in the store when it could take the record; otherwise the next start repairs it.
+    EXPECT_EQ(stored_scan(scan_id).status, space_comes_back ? "failed" : "scanning");
+  }
+
+  Connection check = connect();
+  Result<Statement> integrity = Statement::prepare(check, "PRAGMA integrity_check");
+  ASSERT_TRUE(integrity);
+  ASSERT_TRUE(*integrity->step());
+  EXPECT_EQ(std::string(*integrity->column_text(0)), "ok");
+  EXPECT_EQ(stored_scan(earlier).status, "completed");
+  EXPECT_EQ(stored_scan(earlier).files, 3000u);
 }
 
 }  // namespace

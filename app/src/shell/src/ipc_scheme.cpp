@@ -1,7 +1,10 @@
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "call_arguments.h"
+#include "calls_in_flight.h"
 #include "kestova/config/security_policy.h"
 #include "main_thread.h"
 #include "request_uri.h"
@@ -11,15 +14,13 @@
 namespace kestova::shell {
 namespace {
 
-// An argument object is a few hundred bytes; anything near 4 MiB (each byte at worst "%XX") is not a call of
-// our page.
-constexpr std::size_t kMaxEncodedArguments = 3 * 4 * 1024 * 1024;
-
 // One call in flight. Whoever drops the last reply without answering answers for it, so the page's promise
 // always settles; the request itself is touched only on the main thread.
 class PendingCall {
  public:
   explicit PendingCall(WebKitURISchemeRequest* request) : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))) {}
+  // Counted among the calls in flight until this call is answered and dropped.
+  void hold(CallsInFlight::Slot slot) { slot_.emplace(std::move(slot)); }
   ~PendingCall() {
     if (!answered_.exchange(true)) finish(failure_answer("the command ended without an answer"));
   }
@@ -43,6 +44,7 @@ class PendingCall {
 
   WebKitURISchemeRequest* request_;
   std::atomic<bool> answered_{false};
+  std::optional<CallsInFlight::Slot> slot_;
 };
 
 void PendingCall::finish_with_answer(WebKitURISchemeRequest* request, const CommandAnswer& answer) {
@@ -54,29 +56,13 @@ void PendingCall::finish_with_answer(WebKitURISchemeRequest* request, const Comm
 struct IpcScheme {
   const CommandRoutes* routes;
   WindowLabelOf window_label_of;
+  std::shared_ptr<CallsInFlight> calls = CallsInFlight::create(kMaxCallsInFlight);
 };
-
-// Percent-decoded; nothing when it does not decode.
-std::optional<std::string> unescaped(const std::string& text) {
-  char* decoded = g_uri_unescape_string(text.c_str(), nullptr);
-  if (decoded == nullptr) return std::nullopt;
-  std::string plain(decoded);
-  g_free(decoded);
-  return plain;
-}
 
 // The command name is the path after the leading slash.
 std::optional<std::string> command_name(const RequestUri& uri) {
   if (!uri.path.starts_with('/')) return std::nullopt;
-  return unescaped(uri.path.substr(1));
-}
-
-// The arguments travel in the query. The request body is never read: WebKit crashes while handing over a
-// Blob or File body, and a script of the page can send one.
-std::optional<std::string> call_arguments(const RequestUri& uri) {
-  if (!uri.query) return std::string();
-  if (uri.query->size() > kMaxEncodedArguments) return std::nullopt;
-  return unescaped(*uri.query);
+  return percent_decoded(std::string_view(uri.path).substr(1));
 }
 
 bool from_our_origin(WebKitURISchemeRequest* request) {
@@ -85,9 +71,13 @@ bool from_our_origin(WebKitURISchemeRequest* request) {
   return origin != nullptr && std::string_view(origin) == kAssetOrigin;
 }
 
+// The arguments travel in the query. The request body is never read: WebKit crashes while handing over a
+// Blob or File body, and a script of the page can send one.
 void handle_call(WebKitURISchemeRequest* request, const IpcScheme& scheme) {
+  // An address that does not parse (a malformed escape) is still answered, with the cross-origin headers,
+  // so that the page reads the error instead of a bare failed load.
   const std::optional<RequestUri> uri = request_uri(request);
-  if (!uri || !for_our_host(*uri)) return finish_not_found(request, {});
+  if (uri && !for_our_host(*uri)) return finish_not_found(request, {});
   auto pending = std::make_shared<PendingCall>(request);
   CommandReply reply = [pending](CommandAnswer answer) { pending->answer(std::move(answer)); };
 
@@ -96,10 +86,15 @@ void handle_call(WebKitURISchemeRequest* request, const IpcScheme& scheme) {
   if (label.empty() || !from_our_origin(request) || method == nullptr || std::string_view(method) != "POST") {
     return reply(failure_answer("command calls are accepted only from the program's own page"));
   }
+  if (!uri) return reply(failure_answer(kUnreadableArguments));
+  std::optional<CallsInFlight::Slot> slot = scheme.calls->try_take();
+  if (!slot) return reply(failure_answer(kTooManyCalls));
+  if (uri->query && uri->query->size() >= kLargeCallBytes) slot->mark_large();
+  pending->hold(std::move(*slot));
   std::optional<std::string> name = command_name(*uri);
   if (!name) return reply(failure_answer("the command name is not valid"));
-  std::optional<std::string> arguments = call_arguments(*uri);
-  if (!arguments) return reply(failure_answer("the command arguments could not be read"));
+  Result<std::string> arguments = decode_call_arguments(uri->query);
+  if (!arguments) return reply(failure_answer(arguments.error()));
   route_command(CommandCall{label, std::move(*name), std::move(*arguments)}, *scheme.routes, std::move(reply));
 }
 

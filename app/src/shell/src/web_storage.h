@@ -14,7 +14,8 @@ struct WebStorageFolders {
   std::string cache;  // per-user cache folder / identifier / "webkit"
 };
 
-// Creates the two folders (mode 0700 for each folder it creates) and checks that they are private.
+// Creates the two folders (mode 0700 for each folder it creates) and checks that they are private, each
+// application folder before anything is made in it.
 Result<WebStorageFolders> prepare_web_storage(std::string_view identifier);
 
 }  // namespace kestova::shell

@@ -11,8 +11,6 @@ namespace kestova {
 
 namespace {
 
-// More than this many ancestors collected means the chain is too deep or loops.
-constexpr std::size_t kMaxAncestors = 4096;
 
 constexpr std::string_view kAllocatedOrder =
     "allocated IS NULL ASC,length(allocated) DESC,allocated DESC,name COLLATE NOCASE,id";
@@ -23,8 +21,12 @@ constexpr std::string_view kSearchFilter = "scan_id=?1 AND id != 0 AND name LIKE
 Result<std::vector<NodeInfo>> load_ancestors(Connection& connection, std::string_view scan_id, const NodeInfo& node) {
   std::vector<NodeInfo> ancestors;
   std::optional<std::int64_t> parent = node.parentId;
+  std::int64_t child = node.id;
+  // A parent's id is always below its child's, so the ids fall at every step: the chain ends, as deep as
+  // the scan stored it, and a loop (which no scan writes) is caught at its first step upwards.
   while (parent) {
-    if (ancestors.size() > kMaxAncestors) return make_error(std::string(kInvalidFolderAncestry));
+    if (*parent < 0 || *parent >= child) return make_error(std::string(kInvalidFolderAncestry));
+    child = *parent;
     auto next = load_node(connection, scan_id, *parent);
     if (!next) return std::move(next).take_error();
     parent = next->parentId;

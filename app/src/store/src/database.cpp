@@ -67,8 +67,11 @@ Result<Connection> open_store(const std::string& path) {
   if (path.find('\0') != std::string::npos) return make_error("The database path contains a NUL character.");
   if (!is_valid_utf8(path)) return make_error("The database path is not valid UTF-8.");
   sqlite3* handle = nullptr;
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
-  const int code = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  // The engine may read a name that starts with "file:" as a URI even without SQLITE_OPEN_URI (a build
+  // option): such a name is relative, and "./" keeps it a plain file name.
+  const std::string file_name = path.rfind("file:", 0) == 0 ? "./" + path : path;
+  const int code = sqlite3_open_v2(file_name.c_str(), &handle, flags, nullptr);
   Connection connection(handle);  // owns the handle even when the open failed
   if (code != SQLITE_OK) return make_error(handle ? sql_error_text(connection) : sql_error_text(code));
   if (sqlite3_busy_timeout(handle, kBusyTimeoutMillis) != SQLITE_OK) return make_error(sql_error_text(connection));

@@ -30,6 +30,10 @@ std::string sql_error_text(const Connection& connection) {
   return sqlite3_errmsg(connection.handle());
 }
 
+bool in_transaction(const Connection& connection) {
+  return connection.is_open() && sqlite3_get_autocommit(connection.handle()) == 0;
+}
+
 std::string sql_error_text(int code) { return sqlite3_errstr(code); }
 
 Result<Statement> Statement::prepare(Connection& connection, std::string_view sql, Lifetime lifetime) {

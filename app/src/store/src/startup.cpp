@@ -23,6 +23,21 @@ std::string join_path(const std::string& folder, std::string_view name) {
   return path;
 }
 
+std::string shown_folder(const std::string& folder) { return folder.empty() ? std::string(".") : folder; }
+
+// The store's own files are private and regular: SQLite gives the -wal and -shm files the mode of the
+// database file, and an older data folder may hold files that others can read. known_hosts is only
+// checked: a FIFO in its place would hang the first command that reads it.
+Status check_store_files(const StorePaths& paths) {
+  if (auto created = create_private_file(paths.db_path, "database file"); !created) return created;
+  for (const char* companion : {"-wal", "-shm"}) {
+    if (auto tightened = tighten_private_file(paths.db_path + companion, "database file"); !tightened) {
+      return tightened;
+    }
+  }
+  return check_regular_file_if_present(paths.known_hosts_path, "trusted-host file");
+}
+
 }  // namespace
 
 Result<std::string> choose_data_directory() {
@@ -39,15 +54,14 @@ Result<StorePaths> prepare_store() {
   if (!data_directory) return std::move(data_directory).take_error();
   StorePaths paths{join_path(*data_directory, "scans.db"), join_path(*data_directory, "known_hosts")};
   if (auto created = make_directories(*data_directory, kDataFolderMode); !created) {
-    return std::move(created).take_error();
+    return make_error("The data folder " + shown_folder(*data_directory) + " cannot be created: " + created.error());
   }
   if (auto checked = check_private_folder(*data_directory, "data folder"); !checked) return std::move(checked).take_error();
-  // SQLite gives the -wal and -shm files the mode of the database file.
-  if (auto created = create_private_file(paths.db_path); !created) return std::move(created).take_error();
+  if (auto files = check_store_files(paths); !files) return std::move(files).take_error();
   auto connection = open_store(paths.db_path);
-  if (!connection) return std::move(connection).take_error();
+  if (!connection) return make_error("The database file " + paths.db_path + " cannot be opened: " + connection.error());
   if (auto schema = apply_schema(*connection); !schema) return std::move(schema).take_error();
-  if (auto repaired = repair_interrupted_scans(*connection); !repaired) return std::move(repaired).take_error();
+  if (auto repaired = repair_interrupted_scans(*connection, paths.db_path); !repaired) return std::move(repaired).take_error();
   return paths;
 }
 

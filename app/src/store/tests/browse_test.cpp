@@ -96,25 +96,29 @@ TEST_F(Browse, SearchMatchesLiterallyAcrossTheScanButNeverTheRoot) {
   }
 }
 
-TEST_F(Browse, AncestryIsBoundedAndBrokenChainsFail) {
+// A chain as deep as a scan can store opens (5,000 levels here, deeper than any fixed count would allow);
+// a loop, or a parent whose id is not below its child's (which no scan writes), fails.
+TEST_F(Browse, DeepChainsOpenAndBrokenChainsFail) {
   ASSERT_TRUE(execute_batch(db_, kBeginImmediate));
   // A chain below node 6: ids 100.. each the child of the one before.
   std::int64_t parent = 6;
-  for (std::int64_t id = 100; id < 100 + 4097; ++id) {
+  for (std::int64_t id = 100; id < 100 + 5000; ++id) {
     ASSERT_TRUE(save_node(db_, "s", make_node(id, parent, "d", "directory", "0", "0")));
     parent = id;
   }
   ASSERT_TRUE(save_node(db_, "s", make_node(9000, 9000, "loop", "directory", "0", "0")));
   ASSERT_TRUE(save_node(db_, "s", make_node(9001, 8999, "orphan", "file", "0", "0")));
+  ASSERT_TRUE(save_node(db_, "s", make_node(9002, 9003, "upwards", "directory", "0", "0")));
+  ASSERT_TRUE(save_node(db_, "s", make_node(9003, 6, "later", "directory", "0", "0")));
   ASSERT_TRUE(execute_batch(db_, kCommit));
 
-  // Node 100+4095 lies 4097 levels below the root (root, 6, 100, ..., 100+4094).
-  auto deepest_allowed = browse(100 + 4095, "", 0, 1);
-  ASSERT_EQ(deepest_allowed.ancestors.size(), 4097u);
-  EXPECT_EQ(deepest_allowed.ancestors.front().id, 0);
-  EXPECT_EQ(deepest_allowed.ancestors.back().id, 100 + 4094);
+  // Node 100+4999 lies 5,001 levels below the root (root, 6, 100, ..., 100+4998).
+  auto deepest = browse(100 + 4999, "", 0, 1);
+  ASSERT_EQ(deepest.ancestors.size(), 5001u);
+  EXPECT_EQ(deepest.ancestors.front().id, 0);
+  EXPECT_EQ(deepest.ancestors.back().id, 100 + 4998);
 
-  for (std::int64_t node : {100 + 4096, 9000}) {
+  for (std::int64_t node : {9000, 9002}) {
     auto failed = browse_folder(db_, "s", node, "", 0, 1, "logical");
     ASSERT_FALSE(failed) << node;
     EXPECT_EQ(failed.error(), "Invalid folder ancestry.");

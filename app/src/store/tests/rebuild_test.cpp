@@ -127,7 +127,7 @@ TEST_F(Repair, ClosesTheHundredNewestInterruptedScans) {
   ASSERT_TRUE(save_node(db_, "scan100", file(1, 0, "40", std::nullopt)));
   ASSERT_TRUE(execute_batch(db_, kCommit));
 
-  ASSERT_TRUE(repair_interrupted_scans(db_));
+  ASSERT_TRUE(repair_interrupted_scans(db_, db_path_));
 
   const ScanInfo with_root = *load_scan(db_, "scan100");
   EXPECT_EQ(with_root.status, "failed");

@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "kestova/store/database.h"
 #include "kestova/store/rebuild.h"
+#include "kestova/store/scan_lock.h"
 #include "store_fixture.h"
 
 namespace kestova {
@@ -70,6 +72,30 @@ TEST_F(Startup, CreatesThePrivateDataFolderAndRepairsOnTheWay) {
   EXPECT_EQ(load_scan(*db, "interrupted")->error, std::string(kInterruptedScanMessage));
 }
 
+// A scan whose lock another open file holds is being run by a live process: start-up leaves it "scanning"
+// and repairs it only once the lock is free (the kernel frees it when that process dies).
+TEST_F(Startup, AScanWhoseLockIsHeldIsNotRepaired) {
+  environment_.set("KESTOVA_DATA_DIR", path("data"));
+  auto paths = prepare_store();
+  ASSERT_TRUE(paths) << paths.error();
+  const std::string live = "0b5c3d2e-1f00-4a00-8000-00000000000a";
+  auto held = lock_new_scan(paths->db_path, live);
+  ASSERT_TRUE(held) << held.error();
+  {
+    auto db = open_store(paths->db_path);
+    ASSERT_TRUE(save_scan(*db, testing::make_scan(live)));
+  }
+  ASSERT_TRUE(prepare_store());
+  auto db = open_store(paths->db_path);
+  EXPECT_EQ(load_scan(*db, live)->status, "scanning");
+
+  FileLock released = std::move(*held);  // closed, as by a process that died, its file left behind
+  released = FileLock();
+  ASSERT_TRUE(prepare_store());
+  EXPECT_EQ(load_scan(*db, live)->error, std::string(kInterruptedScanMessage));
+  EXPECT_NE(::access(scan_lock_path(paths->db_path, live)->c_str(), F_OK), 0) << "the stale lock file is removed";
+}
+
 TEST_F(Startup, TheVariableIsUsedAsGivenButTheUserFolderMustStillResolve) {
   environment_.set("KESTOVA_DATA_DIR", path("custom/deeper"));
   auto paths = prepare_store();
@@ -103,7 +129,79 @@ TEST_F(Startup, AnEmptyVariableMeansTheWorkingDirectoryAndAFileFails) {
   environment_.set("KESTOVA_DATA_DIR", path("plain-file"));
   auto failed = prepare_store();
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error(), "File exists (os error 17)");
+  EXPECT_EQ(failed.error(), "The data folder " + path("plain-file") + " cannot be created: File exists (os error 17)");
+}
+
+// The variable names a folder, never an SQLite URI: "file:dd" is the folder of that name, checked and
+// holding the private database file.
+TEST_F(Startup, ADataFolderThatLooksLikeAUriIsAPlainFolder) {
+  char* previous = ::getcwd(nullptr, 0);
+  ASSERT_EQ(::chdir(folder_.c_str()), 0);
+  environment_.set("KESTOVA_DATA_DIR", "file:dd");
+  auto paths = prepare_store();
+  Status saved;
+  if (paths) {
+    auto db = open_store(paths->db_path);
+    saved = save_scan(*db, testing::make_scan("plain"));
+  }
+  ASSERT_EQ(::chdir(previous), 0);
+  std::free(previous);
+  ASSERT_TRUE(paths) << paths.error();
+  EXPECT_TRUE(saved) << saved.error();
+  EXPECT_EQ(mode_of(path("file:dd/scans.db")), 0600u);
+  EXPECT_NE(::access(path("dd").c_str(), F_OK), 0) << "nothing is made where a URI would point";
+}
+
+// Only regular files are the store's: anything else is refused by name before it is opened, and a FIFO
+// never blocks the start.
+TEST_F(Startup, StoreFilesThatAreNotRegularFilesAreRefusedByName) {
+  struct Case {
+    const char* name;
+    const char* file;
+    std::function<int(const std::string&)> make;
+    const char* what;
+  };
+  const Case cases[] = {
+      {"folder", "scans.db", [](const std::string& at) { return ::mkdir(at.c_str(), 0700); },
+       "The database file {} is a folder, not a regular file."},
+      {"fifo", "scans.db", [](const std::string& at) { return ::mkfifo(at.c_str(), 0600); },
+       "The database file {} is a FIFO, not a regular file."},
+      {"link", "scans.db",
+       [this](const std::string& at) {
+         testing::write_file(path("target.db"), "");
+         return ::symlink(path("target.db").c_str(), at.c_str());
+       },
+       "The database file {} is a symbolic link, not a regular file."},
+      {"hosts-fifo", "known_hosts", [](const std::string& at) { return ::mkfifo(at.c_str(), 0600); },
+       "The trusted-host file {} is a FIFO, not a regular file."},
+  };
+  for (const Case& odd : cases) {
+    const std::string folder = path(odd.name);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string file = folder + "/" + odd.file;
+    ASSERT_EQ(odd.make(file), 0) << odd.name;
+    environment_.set("KESTOVA_DATA_DIR", folder);
+    auto refused = prepare_store();
+    ASSERT_FALSE(refused) << odd.name;
+    std::string expected = odd.what;
+    expected.replace(expected.find("{}"), 2, file);
+    EXPECT_EQ(refused.error(), expected);
+  }
+}
+
+// A data folder from before these checks: its database and -wal that others could read become private.
+TEST_F(Startup, AnOlderStoreThatOthersCouldReadIsMadePrivate) {
+  environment_.set("KESTOVA_DATA_DIR", path("older"));
+  auto paths = prepare_store();
+  ASSERT_TRUE(paths) << paths.error();
+  ASSERT_EQ(::chmod(paths->db_path.c_str(), 0644), 0);
+  auto db = open_store(paths->db_path);
+  ASSERT_TRUE(save_scan(*db, testing::make_scan("older")));  // -wal and -shm made 0644, kept while db is open
+  EXPECT_EQ(mode_of(path("older/scans.db-wal")), 0644u);
+  ASSERT_TRUE(prepare_store());
+  for (const char* name : {"older/scans.db", "older/scans.db-wal", "older/scans.db-shm"}) {
+    EXPECT_EQ(mode_of(path(name)), 0600u) << name;
+  }
 }
 
 TEST_F(Startup, TheDatabaseAndItsCompanionsAreCreatedForTheUserAlone) {

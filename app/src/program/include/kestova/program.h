@@ -16,8 +16,9 @@ inline constexpr std::size_t kContextThreadStackBytes = 8 * 1024 * 1024;
 inline constexpr std::string_view kAutomationSwitch = "--automation";
 
 // `arguments` is the process's command line. "--version" and "--help" print their answer and return at
-// once, without a display; otherwise only kAutomationSwitch means anything to the program.
-void run(std::vector<std::string> arguments);
+// once, without a display (1 when the answer could not be written, else 0); otherwise only
+// kAutomationSwitch means anything to the program, and the return after the window has closed is 0.
+int run(std::vector<std::string> arguments);
 
 // Un-minimises, shows and focuses the window `main`; each request is made even if one before failed.
 // The handed-over arguments and working directory are not used.

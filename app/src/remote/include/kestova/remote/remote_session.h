@@ -46,7 +46,13 @@ Status run_remote_session(ContainedChild child, std::string input, std::optional
 // Captured standard error as text for the user: invalid UTF-8 replaced, then clean_message.
 std::string stderr_text(std::string_view bytes);
 
-// `text` with every occurrence of `key_path` (byte for byte, left to right) replaced by "[private key]".
+// `text` with every occurrence of `key_path` replaced by "[private key]", left to right: byte for byte, and
+// as ssh writes it in its messages (ssh_escaped_text).
 std::string redact_key_path(std::string_view text, std::string_view key_path);
+
+// `text` as ssh prints it on standard error: a backslash doubled, and every byte that is neither printable
+// ASCII nor one of tab, line feed, backspace, bell and return as a backslash and three octal digits, so
+// "é" (UTF-8) reads "\303\251".
+std::string ssh_escaped_text(std::string_view text);
 
 }  // namespace kestova

@@ -1,5 +1,5 @@
 // AppState: the process-wide state that every command but `default_root` receives: the two data-file
-// paths and the map of running scans to their cancel flags.
+// paths, the map of running scans to their cancel flags, and the endings the store could not take.
 //
 // Order: built once at start-up (init_store) with an empty map, then shared by handle; the paths never change.
 // Threading: the handle may be copied to any thread. The map is reached only through RunningScans::lock(),
@@ -14,6 +14,7 @@
 
 #include "kestova/common/result.h"
 #include "kestova/scanner/cancel_flag.h"
+#include "kestova/service/unsaved_endings.h"
 
 namespace kestova {
 
@@ -62,6 +63,7 @@ struct AppStateRecord {
   const std::string db_path;
   const std::string known_hosts_path;
   RunningScans running_scans;
+  UnsavedEndings unsaved_endings;
 };
 
 // The shared, reference-counted handle: copying it never copies the record.

@@ -9,10 +9,12 @@
 // running-scan check to the start of the thread, so two scans never start at once.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "kestova/common/result.h"
+#include "kestova/platform/file_lock.h"
 #include "kestova/scanner/cancel_flag.h"
 #include "kestova/service/app_state.h"
 #include "kestova/service/managed_state.h"
@@ -37,6 +39,9 @@ struct ScanJob {
   ScanInfo scan_info;
   AppState state;
   CancelFlag cancel_flag;
+  // Held until the scan's last record is written, so that no other process's start-up repairs it meanwhile;
+  // shared only because the thread's body must be copyable.
+  std::shared_ptr<FileLock> scan_lock;
 };
 
 // The request checks alone, in their order; success when begin_scan may go on to the lock.

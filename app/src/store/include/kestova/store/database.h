@@ -37,8 +37,8 @@ inline constexpr std::string_view kRootStoredSql = "SELECT EXISTS(SELECT 1 FROM 
 inline constexpr std::string_view kScanNotFound = "This scan could not be found.";
 inline constexpr std::string_view kFolderNotAvailable = "This folder is not available yet.";
 
-// Opens (and creates) the database read-write, URI names accepted, without the engine's internal mutex,
-// with the 10-second busy time-out. Issues no pragma and creates no table.
+// Opens (and creates) the database read-write, the path taken as a plain file name (never a URI), without
+// the engine's internal mutex, with the 10-second busy time-out. Issues no pragma and creates no table.
 Result<Connection> open_store(const std::string& path);
 
 // Applies kSchemaSql (start-up only).

@@ -4,6 +4,7 @@
 // Threading: the connection's thread only.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "kestova/common/result.h"
@@ -22,8 +23,9 @@ inline constexpr std::string_view kInterruptedScanMessage =
 // caller's write transaction. Returns the root node after the rebuild.
 Result<NodeInfo> rebuild_directory_totals(Connection& connection, std::string_view scan_id);
 
-// Closes as failed every scan among the 100 newest that is still "scanning": totals rebuilt when its root
-// is stored, one write transaction per scan.
-Status repair_interrupted_scans(Connection& connection);
+// Closes as failed every scan among the 100 newest that is still "scanning" and that no live process runs
+// (its scan lock beside `db_path` can be taken): totals rebuilt when its root is stored, one write
+// transaction per scan, its status read again inside it.
+Status repair_interrupted_scans(Connection& connection, const std::string& db_path);
 
 }  // namespace kestova

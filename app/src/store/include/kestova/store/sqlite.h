@@ -42,6 +42,10 @@ std::string sql_error_text(const Connection& connection);
 // The display text of an engine result code.
 std::string sql_error_text(int code);
 
+// Whether a transaction is open on the connection. The engine itself rolls one back on some failures
+// (SQLITE_FULL among them), after which every later COMMIT fails with a text that hides the cause.
+bool in_transaction(const Connection& connection);
+
 class Statement {
  public:
   enum class Lifetime { PerCall, Kept };

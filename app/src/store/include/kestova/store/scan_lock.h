@@ -1,0 +1,27 @@
+// The lock that says a scan is being run by a live process: "scan-<id>.lock" beside scans.db, held from
+// before the scan's first record until after its last, and dropped by the kernel if that process dies.
+// The start-up repair closes a "scanning" scan only when it can take this lock.
+//
+// Threading: any thread; a lock object stays with one thread at a time.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kestova/common/result.h"
+#include "kestova/platform/file_lock.h"
+
+namespace kestova {
+
+// The lock file's path, or nothing for an id that this program never makes (only hex digits and "-"), so
+// that a stored id can never name a path elsewhere.
+std::optional<std::string> scan_lock_path(const std::string& db_path, std::string_view scan_id);
+
+// Takes the lock of a scan that is about to start, creating its file.
+Result<FileLock> lock_new_scan(const std::string& db_path, std::string_view scan_id);
+
+// Tries the lock of a stored scan, without waiting and without creating the file.
+Result<FileLock> try_lock_stored_scan(const std::string& db_path, std::string_view scan_id);
+
+}  // namespace kestova

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Two processes on one data folder: a console start-up beside a scan that another console runs must leave
+# that scan alone, while it runs and once it has finished; a scan whose process was killed (kill -9) is
+# repaired by the next start. The running scan is held in the middle by the preloaded gate library (its walk
+# waits at the folder "gate" until the test opens it), so nothing here depends on how long a scan takes.
+set -euo pipefail
+cmd=$1
+gate_library=$2
+work=$(mktemp -d)
+pid=
+cleanup() {
+  if [ -n "$pid" ]; then kill -9 "$pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work"/tree/d{00..19} "$work/tree/gate/inside"
+for folder in "$work"/tree/d*; do touch "$folder"/f{000..099}; done
+export KESTOVA_DATA_DIR="$work/data"
+db="$work/data/scans.db"
+request="{\"request\":{\"kind\":\"local\",\"root\":\"$work/tree\"}}"
+
+stored_status() { sqlite3 "$db" "SELECT json_extract(info,'\$.status') FROM scans WHERE id='$1'"; }
+listed_status() {  # the status a second process's start-up and list_scans give the scan
+  timeout 60 "$cmd" list_scans '{}' | python3 -c '
+import json, sys
+answer = json.loads(sys.stdin.read())
+assert answer["ok"], answer
+print(next(s["status"] + "|" + str(s["error"]) for s in answer["value"] if s["id"] == sys.argv[1]))' "$1"
+}
+# Starts a waited-for scan in the background, held at its gate; sets pid, and scan_id once it is stored.
+start_and_hold() {
+  KESTOVA_TEST_GATE="$work/$1.open" LD_PRELOAD="$gate_library" "$cmd" --wait start_scan "$request" >"$work/$1.out" &
+  pid=$!
+  for _ in $(seq 1 6000); do
+    [ -s "$work/$1.out" ] && break
+    sleep 0.01
+  done
+  scan_id=$(python3 -c 'import json,sys; print(json.loads(open(sys.argv[1]).readline())["value"]["id"])' "$work/$1.out")
+}
+
+start_and_hold first
+id=$scan_id
+[ "$(stored_status "$id")" = scanning ]
+[ "$(listed_status "$id")" = "scanning|None" ] || { echo "a start beside a live scan changed it" >&2; exit 1; }
+[ "$(stored_status "$id")" = scanning ]
+
+touch "$work/first.open"
+wait "$pid"
+pid=
+python3 - "$work/first.out" <<'PY'
+import json, sys
+final = json.loads(open(sys.argv[1]).read().splitlines()[-1])
+assert final["ok"] and final["value"]["status"] == "completed", final
+assert final["value"]["files"] == 2000 and final["value"]["directories"] == 22, final
+PY
+[ "$(listed_status "$id")" = "completed|None" ] || { echo "a start after the scan rewrote it" >&2; exit 1; }
+
+start_and_hold second
+killed=$scan_id
+kill -9 "$pid"
+wait "$pid" 2>/dev/null || true
+pid=
+[ "$(stored_status "$killed")" = scanning ]
+expected="failed|The previous scan was interrupted when Kestova closed. Start a new scan to refresh it."
+[ "$(listed_status "$killed")" = "$expected" ] || { echo "the killed scan was not repaired" >&2; exit 1; }
+[ "$(stored_status "$id")" = completed ]
+if ls "$work/data" | grep -q '\.lock$'; then echo "lock files were left behind" >&2; exit 1; fi
+echo "kestova-cmd beside a scan: ok"

@@ -1,0 +1,33 @@
+// A preloaded library for tests that must hold a local scan in the middle: the walk's opening of a folder
+// named "gate" waits until the file named by KESTOVA_TEST_GATE exists (at most ten minutes). Every other
+// call goes straight through, so the window's other processes are untouched.
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+typedef int (*openat_function)(int, const char*, int, ...);
+
+static void wait_at_gate(const char* name) {
+  const char* opened = getenv("KESTOVA_TEST_GATE");
+  if (opened == NULL || strcmp(name, "gate") != 0) return;
+  for (int tick = 0; tick < 60000 && access(opened, F_OK) != 0; ++tick) usleep(10000);
+}
+
+int openat(int folder, const char* name, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode = va_arg(arguments, mode_t);
+    va_end(arguments);
+  }
+  wait_at_gate(name);
+  static openat_function real_openat;
+  if (real_openat == NULL) real_openat = (openat_function)dlsym(RTLD_NEXT, "openat");
+  return real_openat(folder, name, flags, mode);
+}
