@@ -3,17 +3,19 @@ import { item_range_text } from "./explorer_view";
 
 export interface PagingBarProps {
   offset: number;
+  // Where the rows shown start: a page asked for is not shown until its answer comes.
+  resultOffset: number;
   shown: number;
   total: number;
   loading: boolean;
   onOffset: (offset: number) => void;
 }
 
-export function PagingBar({ offset, shown, total, loading, onOffset }: PagingBarProps) {
+export function PagingBar({ offset, resultOffset, shown, total, loading, onOffset }: PagingBarProps) {
   if (total <= PAGE_SIZE) return null;
   return (
     <div className="paging-bar">
-      <span className="tabular">Items {item_range_text(offset, shown, total)}</span>
+      <span className="tabular">Items {item_range_text(resultOffset, shown, total)}</span>
       <span className="paging-buttons">
         <button
           type="button"

@@ -190,6 +190,14 @@ describe("answers that arrive for another scan", () => {
     fireEvent.click(screen.getByTitle("/m"));
     await tick();
     expect(screen.getByRole("button", { name: "Stop scan" })).toHaveProperty("disabled", false);
+
+    // Both cancels still in flight: each scan keeps its own, and none goes out twice.
+    fireEvent.click(screen.getByRole("button", { name: "Stop scan" }));
+    fireEvent.click(screen.getByTitle(photos.source.root));
+    await tick();
+    expect(screen.getByRole("button", { name: "Stopping…" })).toHaveProperty("disabled", true);
+    fireEvent.click(screen.getByRole("button", { name: "Stopping…" }));
+    expect(calls("cancel_scan")).toEqual([{ scanId: "scan-1" }, { scanId: "scan-2" }]);
   });
 
   it("send no search of the previous scan with the first browse of the next", async () => {
@@ -227,6 +235,36 @@ describe("search and paging", () => {
     fireEvent.change(screen.getByRole("combobox", { name: "Size metric" }), { target: { value: "allocated" } });
     await tick();
     expect(calls("browse").at(-1)).toMatchObject({ offset: 200, metric: "allocated", nodeId: 0 });
+  });
+
+  it("describes the rows shown, not a page still on its way", async () => {
+    const held: ((value: unknown) => void)[] = [];
+    let hold = false;
+    const second = make_browse(folders(3).map((node) => ({ ...node, id: node.id + 200, name: `late-${node.id}` })), {
+      totalChildren: 203,
+    });
+    serve(scan, (args) => {
+      if (hold) return new Promise((resolve) => held.push(resolve)) as unknown as BrowseResult;
+      return args.offset === 200 ? second : page();
+    });
+    await open_scan(scan);
+    hold = true;
+    fireEvent.click(screen.getByRole("button", { name: "Next 200" }));
+    await tick();
+    expect(calls("browse").at(-1)).toMatchObject({ offset: 200 });
+    expect(screen.getAllByText("folder-0").length).toBeGreaterThan(0);
+    expect(screen.getByText("Items 1–3 of 203")).toBeTruthy();
+    expect(screen.getByText("Map: items 1–3 of 203")).toBeTruthy();
+    await act(async () => held.shift()!(second));
+    expect(screen.getByText("Items 201–203 of 203")).toBeTruthy();
+    expect(screen.getByText("Map: items 201–203 of 203")).toBeTruthy();
+
+    // A typed search goes back to the first page at once; until it comes, the bar still tells the rows shown.
+    fireEvent.change(screen.getByRole("searchbox"), { target: { value: "late" } });
+    await tick();
+    expect(calls("browse").at(-1)).toMatchObject({ offset: 0 });
+    expect(screen.getAllByText("late-1").length).toBeGreaterThan(0);
+    expect(screen.getByText("Items 201–203 of 203")).toBeTruthy();
   });
 
   it("resets the page at once and sends the search, untrimmed, 180 ms after typing stops", async () => {

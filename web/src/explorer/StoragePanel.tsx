@@ -50,7 +50,7 @@ export function StoragePanel({ state, view, handlers }: StoragePanelProps) {
           metric={state.metric}
           hovered={state.hoveredId}
           loading={state.loading}
-          pageOffset={state.pageOffset}
+          resultOffset={state.resultOffset}
           totalChildren={total}
           onHover={handlers.setHovered}
           onOpen={handlers.openItem}
@@ -78,6 +78,7 @@ export function StoragePanel({ state, view, handlers }: StoragePanelProps) {
           )}
           <PagingBar
             offset={state.pageOffset}
+            resultOffset={state.resultOffset}
             shown={view.children.length}
             total={total}
             loading={state.loading}
