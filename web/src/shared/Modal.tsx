@@ -37,8 +37,12 @@ function keep_focus_inside(dialog: HTMLElement): () => void {
     const lost = active === null || !dialog.contains(active) || active.matches(":disabled");
     if (dialog.isConnected && lost) dialog.focus({ preventScroll: true });
   };
-  // The focus has not settled yet while its focusout runs.
-  const on_focus_out = () => queueMicrotask(recover);
+  // A focusout within the dialog is a move between its controls. Any other has not settled while it runs (the
+  // focus is on the body between the two halves of a move), so the check waits for the next task.
+  const on_focus_out = (event: FocusEvent) => {
+    if (event.relatedTarget instanceof Node && dialog.contains(event.relatedTarget)) return;
+    window.setTimeout(recover, 0);
+  };
   const observer = new MutationObserver(recover);
   observer.observe(dialog, { childList: true, subtree: true, attributes: true, attributeFilter: ["disabled"] });
   document.addEventListener("focusout", on_focus_out);
