@@ -292,6 +292,8 @@ describe("NewScanDialog focus", () => {
     open_dialog();
     fireEvent.click(tab("This device"));
     press("Start scanning");
+    // The window's engine takes the focus off a control as it is disabled; jsdom leaves it there.
+    act(() => button("Starting scan…").blur());
     await settle();
     expect(screen.getByRole("alert").textContent).toBe("Another scan is already running.");
     expect(document.activeElement).toBe(button("Start scanning"));
