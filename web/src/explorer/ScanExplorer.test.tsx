@@ -249,15 +249,19 @@ describe("search and paging", () => {
     });
     await open_scan(scan);
     hold = true;
+    screen.getByRole("button", { name: "Next 200" }).focus();
     fireEvent.click(screen.getByRole("button", { name: "Next 200" }));
     await tick();
     expect(calls("browse").at(-1)).toMatchObject({ offset: 200 });
     expect(screen.getAllByText("folder-0").length).toBeGreaterThan(0);
     expect(screen.getByText("Items 1–3 of 203")).toBeTruthy();
     expect(screen.getByText("Map: items 1–3 of 203")).toBeTruthy();
+    // The disabled buttons cannot hold the focus; the bar does, and hands it on when the page is shown.
+    expect(document.activeElement).toBe(document.querySelector(".paging-bar"));
     await act(async () => held.shift()!(second));
     expect(screen.getByText("Items 201–203 of 203")).toBeTruthy();
     expect(screen.getByText("Map: items 201–203 of 203")).toBeTruthy();
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Previous" }));
 
     // A typed search goes back to the first page at once; until it comes, the bar still tells the rows shown.
     fireEvent.change(screen.getByRole("searchbox"), { target: { value: "late" } });
