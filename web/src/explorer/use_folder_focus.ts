@@ -1,4 +1,4 @@
-import { useLayoutEffect, useRef } from "react";
+import { useCallback, useLayoutEffect, useRef } from "react";
 import { focus_is_idle } from "../shared/focusable";
 import type { BrowseResult, NodeInfo } from "../shared/records";
 
@@ -47,16 +47,22 @@ export function use_folder_focus(result: BrowseResult | null, openItem: (node: N
     target?.focus();
   }, [result]);
 
-  const open = (node: NodeInfo) => {
-    const element = panel.current;
-    const active = document.activeElement;
-    const placing = node.kind === "directory" && element !== null && (element.contains(active) || focus_is_idle(null));
-    if (placing) {
-      pending.current = { folderId: node.id, origin: origin_of(active), shownBefore: result };
-      element.focus({ preventScroll: true });
-    }
-    openItem(node);
-  };
+  // Stable, like the handler it wraps: the memoised rows and tiles must not all redraw on every hover.
+  const shown = useRef(result);
+  shown.current = result;
+  const open = useCallback(
+    (node: NodeInfo) => {
+      const element = panel.current;
+      const active = document.activeElement;
+      const placing = node.kind === "directory" && element !== null && (element.contains(active) || focus_is_idle(null));
+      if (placing) {
+        pending.current = { folderId: node.id, origin: origin_of(active), shownBefore: shown.current };
+        element.focus({ preventScroll: true });
+      }
+      openItem(node);
+    },
+    [openItem],
+  );
 
   return { panel, open };
 }
