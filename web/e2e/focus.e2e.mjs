@@ -48,8 +48,19 @@ async function open_stored_scan(driver, root) {
   await wait_until(async () => (await call(driver, 'get_scan', { scanId: started.value.id })).value?.status === 'completed',
     'the scan completes', 60000);
   await driver.navigate().refresh();
-  await (await wait_displayed(driver, By.css(`.recent-item[title="${root}"]`), 'the sidebar entry')).click();
-  await wait_displayed(driver, By.css('.explorer'), 'the explorer');
+  await click_until_shown(driver, By.css(`.recent-item[title="${root}"]`), By.css('.explorer'), 'the explorer');
+}
+
+// Clicks a control afresh until what it opens is shown: on a busy machine the page may still be redrawing the
+// control (or fading in) when the first click arrives.
+function click_until_shown(driver, control, shown, message) {
+  return wait_for(async () => {
+    const [target] = await driver.findElements(shown);
+    if (target !== undefined && (await target.isDisplayed())) return true;
+    const [button] = await driver.findElements(control);
+    if (button !== undefined && (await button.isDisplayed())) await button.click();
+    return false;
+  }, Boolean, message);
 }
 
 const suite = new Suite('focus');
@@ -59,18 +70,17 @@ make_tree(root);
 suite.test('Tab stays inside the issues dialog after Show more issues is pressed by keyboard and has gone', () =>
   with_program(binary, async ({ driver }) => {
     await open_stored_scan(driver, root);
-    await (await wait_displayed(driver, By.xpath("//button[.//*[normalize-space(text())='Scan issues']]"),
-      'the issues card')).click();
-    await wait_displayed(driver, By.xpath(`${ISSUES}//button[normalize-space(.)='Show more issues']`), 'Show more issues');
+    await click_until_shown(driver, By.xpath("//button[.//*[normalize-space(text())='Scan issues']]"),
+      By.xpath(`${ISSUES}//button[normalize-space(.)='Show more issues']`), 'the issues dialog with Show more issues');
 
     // Tab from the dialog's first control to the button, never leaving the dialog on the way.
-    await wait_for(async () => {
-      const now = await focused(driver);
+    let now = await focused(driver);
+    for (let presses = 0; presses < 10 && now.name !== 'Show more issues'; presses++) {
       assert(now.inDialog, `the focus left the dialog: ${JSON.stringify(now)}`);
-      if (now.name === 'Show more issues') return true;
       await press(driver, Key.TAB);
-      return false;
-    }, Boolean, 'Tab reaches Show more issues', 10000);
+      now = await focused(driver);
+    }
+    assert(now.name === 'Show more issues', `Tab did not reach Show more issues: ${JSON.stringify(now)}`);
     await press(driver, Key.ENTER);
     await wait_equal(() => driver.executeScript(`return document.querySelectorAll('.issue-item').length`), BAD_NAMES,
       'every issue is shown');
