@@ -47,6 +47,13 @@ describe("app_reducer", () => {
     expect(next).toMatchObject({ searchText: "", appliedSearch: "", errorText: "", hoveredId: null, selectedFile: null });
   });
 
+  it.each([
+    ["go_home", { type: "go_home" }],
+    ["open_scan", { type: "open_scan", scan: make_scan({ id: "scan-2" }) }],
+  ] as const)("%s closes the issues dialog, which belongs to the scan it leaves", (_case, action) => {
+    expect(app_reducer(busy_state({ issuesOpen: true }), action).issuesOpen).toBe(false);
+  });
+
   it("a started scan goes first in the list, opens, and closes the dialog", () => {
     const started = make_scan({ id: "new", status: "scanning" });
     const next = app_reducer(busy_state({ newScanKind: "ssh" }), { type: "scan_started", scan: started });
@@ -83,10 +90,10 @@ describe("app_reducer", () => {
       { viewMode: "list", folderId: 5, searchText: "", appliedSearch: "", pageOffset: 0, selectedFile: song, hoveredId: 9 },
     ],
     [
-      "a folder in the tree view with a search of blanks keeps the tree",
+      "a folder from the results of a search of blanks in the tree view switches to the list, as any search does",
       busy_state({ folderId: 0, searchText: "  ", appliedSearch: " " }),
       music,
-      { viewMode: "tree", folderId: 5 },
+      { viewMode: "list", folderId: 5, searchText: "", appliedSearch: "" },
     ],
   ])("open_item: %s", (_case, state, node, expected) => {
     expect(app_reducer(state, { type: "open_item", node })).toMatchObject(expected);
@@ -133,15 +140,16 @@ describe("app_reducer", () => {
     expect(app_reducer(state, { type: "poll_cycle_ended", key: BUSY_KEY }).loading).toBe(false);
   });
 
-  it("keys the stop and export states to their scan, so a late end clears only its own", () => {
+  it("keeps a stop and an export state for each scan, so a late end clears only its own", () => {
     let state = busy_state();
     state = app_reducer(state, { type: "scan_action_started", action: "stop", scanId: "scan-1" });
     state = app_reducer(state, { type: "scan_action_started", action: "export", scanId: "scan-1" });
     state = app_reducer(state, { type: "open_scan", scan: make_scan({ id: "scan-2" }) });
     state = app_reducer(state, { type: "scan_action_started", action: "stop", scanId: "scan-2" });
+    expect(state).toMatchObject({ stoppingScanIds: new Set(["scan-1", "scan-2"]), exportingScanIds: new Set(["scan-1"]) });
     state = app_reducer(state, { type: "scan_action_ended", action: "stop", scanId: "scan-1" });
-    expect(state).toMatchObject({ stoppingScanId: "scan-2", exportingScanId: "scan-1" });
+    expect(state).toMatchObject({ stoppingScanIds: new Set(["scan-2"]), exportingScanIds: new Set(["scan-1"]) });
     state = app_reducer(state, { type: "scan_action_ended", action: "export", scanId: "scan-1" });
-    expect(state).toMatchObject({ stoppingScanId: "scan-2", exportingScanId: null });
+    expect(state).toMatchObject({ stoppingScanIds: new Set(["scan-2"]), exportingScanIds: new Set() });
   });
 });

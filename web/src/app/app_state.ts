@@ -1,4 +1,5 @@
 import { matches_poll_key, type ExplorerState, type PollKey } from "../explorer/explorer_state";
+import { search_is_active } from "../explorer/explorer_view";
 import type { ViewMode } from "../shared/choices";
 import type { BrowseResult, NodeInfo, ScanInfo, SourceKind } from "../shared/records";
 import { merge_scan_into_list } from "./scan_list";
@@ -32,13 +33,14 @@ export function initial_app_state(booting: boolean): AppState {
     searchText: "",
     appliedSearch: "",
     pageOffset: 0,
+    resultOffset: 0,
     reloadCounter: 0,
     hoveredId: null,
     selectedFile: null,
     viewMode: "map",
     loading: false,
-    stoppingScanId: null,
-    exportingScanId: null,
+    stoppingScanIds: NO_SCANS,
+    exportingScanIds: NO_SCANS,
     newScanKind: null,
     issuesOpen: false,
     aboutOpen: false,
@@ -68,16 +70,29 @@ export type AppAction =
 
 export type ScanAction = "stop" | "export";
 
-const BUSY_FIELD = { stop: "stoppingScanId", export: "exportingScanId" } as const;
+const BUSY_FIELD = { stop: "stoppingScanIds", export: "exportingScanIds" } as const;
+const NO_SCANS: ReadonlySet<string> = new Set();
+
+function scan_action_started(state: AppState, action: ScanAction, scanId: string): AppState {
+  const busy = state[BUSY_FIELD[action]];
+  return busy.has(scanId) ? state : { ...state, [BUSY_FIELD[action]]: new Set(busy).add(scanId) };
+}
+
+function scan_action_ended(state: AppState, action: ScanAction, scanId: string): AppState {
+  const busy = new Set(state[BUSY_FIELD[action]]);
+  return busy.delete(scanId) ? { ...state, [BUSY_FIELD[action]]: busy } : state;
+}
 
 // The search box and the search sent with the next browse are cleared together, so no request carries an old search.
 const NO_SEARCH = { searchText: "", appliedSearch: "" } as const;
 
-// Node ids repeat across scans, so nothing that names a node survives a change of scan.
+// Node ids repeat across scans, so nothing that names a node survives a change of scan; nor does the issues
+// dialog, which lists one scan's issues.
 function open_scan(state: AppState, scan: ScanInfo): AppState {
   return {
     ...state,
     ...NO_SEARCH,
+    issuesOpen: false,
     reloadCounter: state.reloadCounter + 1,
     openScanId: scan.id,
     openRecord: scan,
@@ -94,17 +109,15 @@ function open_scan(state: AppState, scan: ScanInfo): AppState {
 // scan, folder, page, metric or search that is no longer shown.
 function poll_succeeded(state: AppState, key: PollKey, record: ScanInfo, result: BrowseResult): AppState {
   if (!matches_poll_key(state, key) || record.id !== key.scanId) return state;
-  return { ...state, openRecord: record, browseResult: result, scanList: merge_scan_into_list(state.scanList, record) };
-}
-
-function has_content(text: string): boolean {
-  return text.trim() !== "";
+  const scanList = merge_scan_into_list(state.scanList, record);
+  return { ...state, openRecord: record, browseResult: result, resultOffset: key.offset, scanList };
 }
 
 function open_item(state: AppState, node: NodeInfo): AppState {
   if (node.kind !== "directory") return { ...state, selectedFile: node, hoveredId: node.id };
   // A folder opened from search results cannot be shown by the tree, which has no search.
-  const leavesTree = state.viewMode === "tree" && (has_content(state.searchText) || has_content(state.appliedSearch));
+  const leavesTree =
+    state.viewMode === "tree" && (search_is_active(state.searchText) || search_is_active(state.appliedSearch));
   const viewMode: ViewMode = leavesTree ? "list" : state.viewMode;
   if (node.id === state.folderId) return { ...state, ...NO_SEARCH, viewMode, pageOffset: 0 };
   return {
@@ -133,6 +146,7 @@ export function app_reducer(state: AppState, action: AppAction): AppState {
       return {
         ...state,
         ...NO_SEARCH,
+        issuesOpen: false,
         openScanId: null,
         openRecord: null,
         browseResult: null,
@@ -149,10 +163,9 @@ export function app_reducer(state: AppState, action: AppAction): AppState {
     case "poll_cycle_ended":
       return matches_poll_key(state, action.key) && state.loading ? { ...state, loading: false } : state;
     case "scan_action_started":
-      return { ...state, [BUSY_FIELD[action.action]]: action.scanId };
+      return scan_action_started(state, action.action, action.scanId);
     case "scan_action_ended":
-      // A later action for another scan keeps its own busy state.
-      return state[BUSY_FIELD[action.action]] === action.scanId ? { ...state, [BUSY_FIELD[action.action]]: null } : state;
+      return scan_action_ended(state, action.action, action.scanId);
     case "open_item":
       return open_item(state, action.node);
     case "go_to_scan_root":

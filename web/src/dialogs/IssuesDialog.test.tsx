@@ -88,7 +88,8 @@ describe("IssuesDialog paging", () => {
     backend.answer = () => [];
     render(<IssuesDialog scan={scan_with(2)} onClose={() => {}} />);
     await settle();
-    expect(screen.getByText("No issues have been reported.")).toBeTruthy();
+    // Two are counted, so the dialog does not say there are none.
+    expect(screen.queryByText("No issues have been reported.")).toBeNull();
     backend.answer = () => ISSUES.slice(0, 2);
     fireEvent.click(more_button()!);
     await settle();
@@ -104,6 +105,8 @@ describe("IssuesDialog paging", () => {
     render(<IssuesDialog scan={scan_with(250)} onClose={() => {}} />);
     await settle();
     expect(screen.getByRole("alert").textContent).toBe("database is locked");
+    expect(screen.getByText("250 reported issues")).toBeTruthy();
+    expect(screen.queryByText("No issues have been reported.")).toBeNull();
     backend.answer = from_store;
     fireEvent.click(more_button()!);
     await settle();
@@ -137,6 +140,46 @@ describe("IssuesDialog paging", () => {
     await act(async () => pages[0].resolve([ISSUES[0]]));
     expect(shown_paths()).toEqual([ISSUES[1].path]);
   });
+
+  it("starts again from the first page of another scan, showing none of the previous scan's issues", async () => {
+    const other: IssueInfo[] = [{ path: "music/a", kind: "ioError", message: "read failed" }];
+    backend.answer = (args) => ((args as { scanId?: string }).scanId === "scan-2" ? other : from_store(args));
+    const view = render(<IssuesDialog scan={scan_with(250)} onClose={() => {}} />);
+    await settle();
+    fireEvent.click(more_button()!);
+    await settle();
+    expect(shown_paths()).toHaveLength(200);
+
+    view.rerender(<IssuesDialog scan={{ ...scan_with(1), id: "scan-2" }} onClose={() => {}} />);
+    expect(shown_paths()).toEqual([]);
+    await settle();
+    expect(shown_paths()).toEqual(["music/a"]);
+    expect(requests().at(-1)).toEqual({ scanId: "scan-2", offset: 0, limit: 100 });
+    expect(more_button()).toBeNull();
+  });
+
+  it("keeps the focus in the dialog while more load, then gives it back to Show more issues", async () => {
+    const pages = [deferred<IssueInfo[]>(), deferred<IssueInfo[]>(), deferred<IssueInfo[]>()];
+    let next = 0;
+    backend.answer = () => pages[next++].promise;
+    render(<IssuesDialog scan={scan_with(250)} onClose={() => {}} />);
+    await act(async () => pages[0].resolve(ISSUES.slice(0, 100)));
+    const dialog = screen.getByRole("dialog");
+    more_button()!.focus();
+    fireEvent.click(more_button()!);
+    await settle();
+    expect(more_button()).toBeNull();
+    expect(document.activeElement).toBe(dialog);
+    await act(async () => pages[1].resolve(ISSUES.slice(100, 200)));
+    expect(document.activeElement).toBe(more_button());
+
+    // A person who moved on keeps their place.
+    fireEvent.click(more_button()!);
+    await settle();
+    screen.getByRole("button", { name: "Close dialog" }).focus();
+    await act(async () => pages[2].resolve(ISSUES.slice(200)));
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Close dialog" }));
+  });
 });
 
 describe("IssuesDialog texts", () => {
@@ -144,11 +187,12 @@ describe("IssuesDialog texts", () => {
     [1, "1 reported issue"],
     [0, "0 reported issues"],
     [12345, "12,345 reported issues"],
-  ])("a count of %d reads %s", async (count, text) => {
+  ])("a count of %d reads %s, and says none are reported only when none are counted", async (count, text) => {
     backend.answer = () => [];
     render(<IssuesDialog scan={scan_with(count)} onClose={() => {}} />);
     expect(screen.getByText(text)).toBeTruthy();
     await settle();
+    expect(screen.queryByText("No issues have been reported.") !== null).toBe(count === 0);
   });
 
   it("shows each issue's kind with spaces for underscores, its path and its message", async () => {

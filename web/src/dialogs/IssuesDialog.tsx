@@ -1,4 +1,6 @@
 import TriangleAlert from "lucide-react/icons/triangle-alert";
+import { useEffect, useRef } from "react";
+import { focus_is_idle } from "../shared/focusable";
 import { Modal } from "../shared/Modal";
 import type { IssueInfo, ScanInfo } from "../shared/records";
 import { Spinner } from "./Spinner";
@@ -26,6 +28,21 @@ function IssueItem({ issue }: { issue: IssueInfo }) {
 // `scan` is the explorer's live record, so the count (and with it "Show more issues") follows a running scan.
 export function IssuesDialog({ scan, onClose }: IssuesDialogProps) {
   const { issues, loading, error, show_more } = use_issue_pages(scan.id);
+  const moreButton = useRef<HTMLButtonElement>(null);
+  // "Show more issues" is gone while its page loads, and the dialog holds the focus meanwhile; the button gets it
+  // back when it returns, unless the person has moved on.
+  const refocusMore = useRef(false);
+  const press_more = () => {
+    refocusMore.current = true;
+    show_more();
+  };
+  useEffect(() => {
+    if (loading || !refocusMore.current) return;
+    refocusMore.current = false;
+    const button = moreButton.current;
+    if (button !== null && focus_is_idle(button.closest('[role="dialog"]'))) button.focus();
+  }, [loading]);
+  const showMore = !loading && issues.length < scan.issueCount;
   return (
     <Modal title="Scan issues" className="issues-modal" onClose={onClose}>
       <p className="dialog-intro">
@@ -52,10 +69,13 @@ export function IssuesDialog({ scan, onClose }: IssuesDialogProps) {
             Loading issues…
           </p>
         )}
-        {!loading && issues.length === 0 && <p className="issues-empty">No issues have been reported.</p>}
+        {/* A first page that failed or came back empty says nothing about the issues the scan counts. */}
+        {!loading && issues.length === 0 && scan.issueCount === 0 && (
+          <p className="issues-empty">No issues have been reported.</p>
+        )}
       </div>
-      {!loading && issues.length < scan.issueCount && (
-        <button type="button" className="button issues-more" onClick={show_more}>
+      {showMore && (
+        <button ref={moreButton} type="button" className="button issues-more" onClick={press_more}>
           Show more issues
         </button>
       )}

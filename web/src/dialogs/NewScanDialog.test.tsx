@@ -253,6 +253,53 @@ describe("NewScanDialog host verification", () => {
   });
 });
 
+describe("NewScanDialog focus", () => {
+  // Presses a button as the keyboard does: the focus is on it when it acts.
+  const press = (name: string) => {
+    button(name).focus();
+    fireEvent.click(button(name));
+  };
+
+  it("holds the focus in the dialog while an action runs, then moves it to the next step", async () => {
+    const probes = [deferred<HostProbe>(), deferred<HostProbe>()];
+    let next = 0;
+    backend.handlers.probe_host = () => probes[next++].promise;
+    backend.handlers.trust_host = () => null;
+    open_dialog({ initialKind: "ssh" });
+    type("Host", "nas.example.com");
+    type("Username", "ada");
+    const dialog = screen.getByRole("dialog");
+
+    press("Verify host");
+    await settle();
+    expect(document.activeElement).toBe(dialog);
+    await act(async () => probes[0].reject("Connection refused"));
+    expect(document.activeElement).toBe(button("Verify host"));
+
+    press("Verify host");
+    await act(async () => probes[1].resolve(PROBE));
+    expect(document.activeElement).toBe(button("Trust this host"));
+    press("Trust this host");
+    await settle();
+    expect(screen.queryByRole("button", { name: "Trust this host" })).toBeNull();
+    expect(document.activeElement).toBe(button("Start scanning"));
+  });
+
+  it("gives the focus back to the start button after a failed start", async () => {
+    backend.handlers.start_scan = () => {
+      throw "Another scan is already running.";
+    };
+    open_dialog();
+    fireEvent.click(tab("This device"));
+    press("Start scanning");
+    // The window's engine takes the focus off a control as it is disabled; jsdom leaves it there.
+    act(() => button("Starting scan…").blur());
+    await settle();
+    expect(screen.getByRole("alert").textContent).toBe("Another scan is already running.");
+    expect(document.activeElement).toBe(button("Start scanning"));
+  });
+});
+
 describe("NewScanDialog pickers", () => {
   it("fills the root or the key from the native dialog and keeps the field on a cancel", async () => {
     const answers = ["/data/photos", null, "/root/.ssh/id_ed25519"];

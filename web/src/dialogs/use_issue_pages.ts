@@ -9,11 +9,23 @@ export const ISSUE_PAGE_SIZE = 100;
 // more-counter changes; the counter makes "more" fetch again even when the offset stays the same (a first page
 // that came back empty or failed is fetched again at offset 0).
 export function use_issue_pages(scanId: string) {
+  const [pagesOf, setPagesOf] = useState(scanId);
   const [issues, setIssues] = useState<IssueInfo[]>([]);
   const [loading, setLoading] = useState(true);
   const [error, setError] = useState("");
   const [offset, setOffset] = useState(0);
   const [moreCounter, setMoreCounter] = useState(0);
+
+  // The pages belong to one scan: another scan starts again from its first page, before anything of the old one
+  // is drawn under its count.
+  if (pagesOf !== scanId) {
+    setPagesOf(scanId);
+    setIssues([]);
+    setLoading(true);
+    setError("");
+    setOffset(0);
+    setMoreCounter(0);
+  }
 
   useEffect(() => {
     // Cleared when a newer request starts or the dialog goes away, so a superseded answer is dropped.

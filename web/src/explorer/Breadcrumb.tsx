@@ -43,7 +43,7 @@ export function Breadcrumb({ record, result, treeOnly, onRoot, onOpen }: Breadcr
             </span>
           ))}
           {separator}
-          <span className="breadcrumb-current" title={result?.node.path}>
+          <span className="breadcrumb-current" title={result?.node.path} tabIndex={-1}>
             {result === null ? rootName : result.node.name}
           </span>
         </>

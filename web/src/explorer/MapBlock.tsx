@@ -10,14 +10,14 @@ export interface MapBlockProps {
   metric: SizeMetric;
   hovered: number | null;
   loading: boolean;
-  pageOffset: number;
+  resultOffset: number;
   totalChildren: number;
   onHover: (id: number | null) => void;
   onOpen: (node: NodeInfo) => void;
 }
 
 export function MapBlock(props: MapBlockProps) {
-  const { view, metric, hovered, loading, pageOffset, totalChildren, onHover, onOpen } = props;
+  const { view, metric, hovered, loading, resultOffset, totalChildren, onHover, onOpen } = props;
   const line =
     metric === "allocated" && view.unavailableCount > 0
       ? `${format_size(view.knownSum)} known · ${view.unavailableCount} items unavailable`
@@ -59,7 +59,7 @@ export function MapBlock(props: MapBlockProps) {
           ))}
         </div>
         <span className="legend-range">
-          {totalChildren > shown ? `Map: items ${item_range_text(pageOffset, shown, totalChildren)}` : "Current folder"}
+          {totalChildren > shown ? `Map: items ${item_range_text(resultOffset, shown, totalChildren)}` : "Current folder"}
         </span>
       </div>
     </div>

@@ -190,6 +190,14 @@ describe("answers that arrive for another scan", () => {
     fireEvent.click(screen.getByTitle("/m"));
     await tick();
     expect(screen.getByRole("button", { name: "Stop scan" })).toHaveProperty("disabled", false);
+
+    // Both cancels still in flight: each scan keeps its own, and none goes out twice.
+    fireEvent.click(screen.getByRole("button", { name: "Stop scan" }));
+    fireEvent.click(screen.getByTitle(photos.source.root));
+    await tick();
+    expect(screen.getByRole("button", { name: "Stopping…" })).toHaveProperty("disabled", true);
+    fireEvent.click(screen.getByRole("button", { name: "Stopping…" }));
+    expect(calls("cancel_scan")).toEqual([{ scanId: "scan-1" }, { scanId: "scan-2" }]);
   });
 
   it("send no search of the previous scan with the first browse of the next", async () => {
@@ -227,6 +235,40 @@ describe("search and paging", () => {
     fireEvent.change(screen.getByRole("combobox", { name: "Size metric" }), { target: { value: "allocated" } });
     await tick();
     expect(calls("browse").at(-1)).toMatchObject({ offset: 200, metric: "allocated", nodeId: 0 });
+  });
+
+  it("describes the rows shown, not a page still on its way", async () => {
+    const held: ((value: unknown) => void)[] = [];
+    let hold = false;
+    const second = make_browse(folders(3).map((node) => ({ ...node, id: node.id + 200, name: `late-${node.id}` })), {
+      totalChildren: 203,
+    });
+    serve(scan, (args) => {
+      if (hold) return new Promise((resolve) => held.push(resolve)) as unknown as BrowseResult;
+      return args.offset === 200 ? second : page();
+    });
+    await open_scan(scan);
+    hold = true;
+    screen.getByRole("button", { name: "Next 200" }).focus();
+    fireEvent.click(screen.getByRole("button", { name: "Next 200" }));
+    await tick();
+    expect(calls("browse").at(-1)).toMatchObject({ offset: 200 });
+    expect(screen.getAllByText("folder-0").length).toBeGreaterThan(0);
+    expect(screen.getByText("Items 1–3 of 203")).toBeTruthy();
+    expect(screen.getByText("Map: items 1–3 of 203")).toBeTruthy();
+    // The disabled buttons cannot hold the focus; the bar does, and hands it on when the page is shown.
+    expect(document.activeElement).toBe(document.querySelector(".paging-bar"));
+    await act(async () => held.shift()!(second));
+    expect(screen.getByText("Items 201–203 of 203")).toBeTruthy();
+    expect(screen.getByText("Map: items 201–203 of 203")).toBeTruthy();
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Previous" }));
+
+    // A typed search goes back to the first page at once; until it comes, the bar still tells the rows shown.
+    fireEvent.change(screen.getByRole("searchbox"), { target: { value: "late" } });
+    await tick();
+    expect(calls("browse").at(-1)).toMatchObject({ offset: 0 });
+    expect(screen.getAllByText("late-1").length).toBeGreaterThan(0);
+    expect(screen.getByText("Items 201–203 of 203")).toBeTruthy();
   });
 
   it("resets the page at once and sends the search, untrimmed, 180 ms after typing stops", async () => {
@@ -323,6 +365,64 @@ describe("moving through the scan", () => {
     fireEvent.click(within(trail).getByRole("button", { name: "Scan root" }));
     await tick();
     expect(calls("browse").at(-1)).toMatchObject({ nodeId: 0 });
+  });
+});
+
+describe("the focus after a folder opens", () => {
+  const scan = make_scan();
+  const root = make_browse([]).node;
+  const music = make_node({ id: 5, name: "Music", path: "Music", kind: "directory", logicalBytes: "3000", files: 2 });
+  const empty = make_node({ id: 6, name: "Empty", path: "Empty", kind: "directory", logicalBytes: "0", files: 0 });
+  const deeper = make_node({ id: 12, parentId: 5, name: "Deeper", path: "Music/Deeper", kind: "directory" });
+  const songs = [
+    make_node({ id: 9, parentId: 5, name: "song.flac", path: "Music/song.flac", logicalBytes: "2000" }),
+    make_node({ id: 10, parentId: 5, name: "live.flac", path: "Music/live.flac", logicalBytes: "1000" }),
+    deeper,
+  ];
+  const in_music = () => make_browse(songs, { node: music, ancestors: [root] });
+  const name_button = (name: string) => screen.getAllByText(name, { selector: ".item-name" })[0].closest("button")!;
+  const trail = () => within(screen.getByRole("navigation", { name: "Folder breadcrumbs" }));
+  const tile = (label: string) => screen.getByRole("button", { name: label });
+
+  // Each way of opening Music, pressed with the focus on it as the keyboard does; the answer is held back a while.
+  it.each([
+    ["the list's name button", [], () => name_button("Music"), () => name_button("song.flac")],
+    ["the list's open button", [], () => screen.getByRole("button", { name: "Open Music" }), () => name_button("song.flac")],
+    ["a tile", [], () => tile("Open folder Music, 2.9 KB"), () => tile("Select file song.flac, 2 KB")],
+    ["a breadcrumb ancestor", ["Open folder Music, 2.9 KB", "Open folder Deeper, 100 B"],
+      () => trail().getByRole("button", { name: "Music" }), () => tile("Select file song.flac, 2 KB")],
+  ])("from %s it waits in the panel, then goes to the folder's first item", async (_case, path, control, first) => {
+    let held: ((value: unknown) => void) | null = null;
+    let hold = false;
+    serve(scan, (args) => {
+      if (hold) return new Promise((resolve) => (held = resolve)) as unknown as BrowseResult;
+      if (args.nodeId === 12) return make_browse([], { node: deeper, ancestors: [root, music] });
+      return args.nodeId === 5 ? in_music() : make_browse([music, empty]);
+    });
+    await open_scan(scan);
+    for (const label of path) {
+      fireEvent.click(tile(label));
+      await tick();
+    }
+    hold = true;
+    control().focus();
+    fireEvent.click(control());
+    await tick();
+    expect(document.activeElement).toBe(document.querySelector(".storage-panel"));
+    hold = false;
+    await act(async () => held!(in_music()));
+    expect(document.activeElement).toBe(first());
+  });
+
+  it("gives an empty folder's focus to its name in the breadcrumb", async () => {
+    serve(scan, (args) =>
+      args.nodeId === 6 ? make_browse([], { node: empty, ancestors: [root] }) : make_browse([music, empty]),
+    );
+    await open_scan(scan);
+    name_button("Empty").focus();
+    fireEvent.click(name_button("Empty"));
+    await tick();
+    expect(document.activeElement).toBe(trail().getByText("Empty"));
   });
 });
 

@@ -21,8 +21,8 @@ export function ScanExplorer({ state, handlers }: ScanExplorerProps) {
       <ExplorerHeading
         record={record}
         running={view.running}
-        stopping={state.stoppingScanId !== null && state.stoppingScanId === state.openScanId}
-        exporting={state.exportingScanId !== null && state.exportingScanId === state.openScanId}
+        stopping={state.openScanId !== null && state.stoppingScanIds.has(state.openScanId)}
+        exporting={state.openScanId !== null && state.exportingScanIds.has(state.openScanId)}
         onStop={handlers.stopScan}
         onExport={handlers.exportReport}
       />

@@ -9,6 +9,7 @@ import { ListToolbar } from "./ListToolbar";
 import { MapBlock } from "./MapBlock";
 import { MetricSelect } from "./MetricSelect";
 import { PagingBar } from "./PagingBar";
+import { use_folder_focus } from "./use_folder_focus";
 import { ViewSwitch } from "./ViewSwitch";
 
 function list_heading(searchActive: boolean, treeShown: boolean): string {
@@ -29,15 +30,16 @@ export function StoragePanel({ state, view, handlers }: StoragePanelProps) {
   const mapShown = state.viewMode === "map" && !view.searchActive;
   const total = result?.totalChildren ?? 0;
   const badge = treeShown ? "All folders" : `${total.toLocaleString()} items`;
+  const folderFocus = use_folder_focus(result, handlers.openItem);
   return (
-    <section className="storage-panel">
+    <section ref={folderFocus.panel} className="storage-panel" tabIndex={-1}>
       <div className="storage-toolbar">
         <Breadcrumb
           record={record}
           result={result}
           treeOnly={treeShown}
           onRoot={handlers.goToScanRoot}
-          onOpen={handlers.openItem}
+          onOpen={folderFocus.open}
         />
         <div className="storage-controls">
           <ViewSwitch mode={state.viewMode} onMode={handlers.setViewMode} />
@@ -50,10 +52,10 @@ export function StoragePanel({ state, view, handlers }: StoragePanelProps) {
           metric={state.metric}
           hovered={state.hoveredId}
           loading={state.loading}
-          pageOffset={state.pageOffset}
+          resultOffset={state.resultOffset}
           totalChildren={total}
           onHover={handlers.setHovered}
-          onOpen={handlers.openItem}
+          onOpen={folderFocus.open}
         />
       )}
       <ListToolbar
@@ -71,13 +73,14 @@ export function StoragePanel({ state, view, handlers }: StoragePanelProps) {
               hoveredId={state.hoveredId}
               selectedId={state.selectedFile?.id ?? null}
               onHover={handlers.setHovered}
-              onOpen={handlers.openItem}
+              onOpen={folderFocus.open}
             />
           ) : (
             <EmptyList loading={state.loading} searchActive={view.searchActive} running={view.running} />
           )}
           <PagingBar
             offset={state.pageOffset}
+            resultOffset={state.resultOffset}
             shown={view.children.length}
             total={total}
             loading={state.loading}

@@ -36,13 +36,14 @@ export function use_explorer_handlers(state: ExplorerState, dispatch: Dispatch<A
     return {
       openItem: (node) => dispatch({ type: "open_item", node }),
       goToScanRoot: () => dispatch({ type: "go_to_scan_root" }),
+      // One cancel and one export at a time per scan, whatever the button showed when it was pressed.
       stopScan: () => {
         const record = open_record(stateRef.current);
-        if (record !== null) void stop_scan(record, dispatch);
+        if (record !== null && !stateRef.current.stoppingScanIds.has(record.id)) void stop_scan(record, dispatch);
       },
       exportReport: () => {
         const record = open_record(stateRef.current);
-        if (record !== null) void export_report(record, dispatch);
+        if (record !== null && !stateRef.current.exportingScanIds.has(record.id)) void export_report(record, dispatch);
       },
       copyFilePath: () => {
         const file = stateRef.current.selectedFile;

@@ -11,13 +11,17 @@ export interface ExplorerState {
   searchText: string;
   appliedSearch: string;
   pageOffset: number;
+  // The page offset the shown browse result was asked for; the paging texts describe the rows shown, not a page
+  // still on its way.
+  resultOffset: number;
   hoveredId: number | null;
   selectedFile: NodeInfo | null;
   viewMode: ViewMode;
   loading: boolean;
-  // The scan a cancel or an export is in flight for: its busy state shows only while that scan is open.
-  stoppingScanId: string | null;
-  exportingScanId: string | null;
+  // The scans a cancel or an export is in flight for: each shows its busy state while it is open, and a scan
+  // left with its cancel in flight still shows it when it is opened again.
+  stoppingScanIds: ReadonlySet<string>;
+  exportingScanIds: ReadonlySet<string>;
 }
 
 // What a poll cycle asked for. Its answer is shown only while the state still asks for the same.

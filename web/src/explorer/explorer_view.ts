@@ -18,14 +18,19 @@ export interface ExplorerView {
   legendEntries: NodeInfo[];
 }
 
+// A search of blanks still counts as a search: the panel shows results, with shares of the whole scan. Everything
+// that asks whether a search is active asks this, so the layout and the handlers never disagree.
+export function search_is_active(search: string): boolean {
+  return search !== "";
+}
+
 export function derive_explorer_view(
   record: ScanInfo | null,
   result: BrowseResult | null,
   appliedSearch: string,
   metric: SizeMetric,
 ): ExplorerView {
-  // A search of blanks still counts as a search: the panel shows results, with shares of the whole scan.
-  const searchActive = appliedSearch !== "";
+  const searchActive = search_is_active(appliedSearch);
   const reference: Sized | null = searchActive ? record : (result?.node ?? null);
   const referenceBytes = reference === null ? null : metric_bytes(reference, metric);
   const children = result?.children ?? NO_CHILDREN;

@@ -91,6 +91,54 @@ describe("Modal", () => {
     expect(document.activeElement).toBe(close);
   });
 
+  it("holds the focus when its focused control goes away, and a Tab from outside enters it", async () => {
+    function Loader() {
+      const [step, setStep] = useState<"idle" | "disabled" | "removed">("idle");
+      return (
+        <Modal title="Scan issues" onClose={() => {}}>
+          {step !== "removed" && (
+            <button type="button" disabled={step === "disabled"} onClick={() => setStep("disabled")}>
+              Show more
+            </button>
+          )}
+          <button type="button" onClick={() => setStep("removed")}>
+            Last
+          </button>
+        </Modal>
+      );
+    }
+    render(
+      <>
+        <button type="button">Behind</button>
+        <Loader />
+      </>,
+    );
+    const dialog = screen.getByRole("dialog");
+    const close = screen.getByRole("button", { name: "Close dialog" });
+    const last = screen.getByRole("button", { name: "Last" });
+    const more = screen.getByRole("button", { name: "Show more" });
+    more.focus();
+    act(() => more.click());
+    await act(async () => {});
+    expect(document.activeElement).toBe(dialog);
+    last.focus();
+    act(() => last.click());
+    await act(async () => {});
+    expect(screen.queryByRole("button", { name: "Show more" })).toBeNull();
+    // Focus on a control that is gone, or on the page behind, is taken back into the dialog.
+    (document.activeElement as HTMLElement).blur();
+    screen.getByRole("button", { name: "Behind" }).focus();
+    await act(async () => {});
+    expect(document.activeElement).toBe(dialog);
+
+    expect(fireEvent.keyDown(dialog, { key: "Tab" })).toBe(false);
+    expect(document.activeElement).toBe(close);
+    dialog.focus();
+    document.body.focus();
+    expect(fireEvent.keyDown(document.body, { key: "Tab", shiftKey: true })).toBe(false);
+    expect(document.activeElement).toBe(last);
+  });
+
   it("calls the latest onClose on Escape and gives the focus back to the opener", () => {
     const first = vi.fn();
     const second = vi.fn();

@@ -9,20 +9,47 @@ export interface ModalProps {
   className?: string;
 }
 
-// Wraps Tab and Shift+Tab at the ends of the dialog. The focusable elements are looked up at each press,
-// so controls that appear or become enabled while the dialog is open take part.
+// Keeps Tab and Shift+Tab inside the dialog: they wrap at its ends, and a press from anywhere else (the page body
+// after a control went away, or the dialog itself) enters it at the first or last control. The focusable elements
+// are looked up at each press, so controls that appear or become enabled while the dialog is open take part.
 function trap_tab(dialog: HTMLElement, event: KeyboardEvent): void {
   const focusables = focusable_elements(dialog);
   if (focusables.length === 0) return;
   const first = focusables[0];
   const last = focusables[focusables.length - 1];
-  if (event.shiftKey && document.activeElement === first) {
+  const active = document.activeElement;
+  const outside = active === dialog || !dialog.contains(active);
+  if (event.shiftKey && (outside || active === first)) {
     event.preventDefault();
     last.focus();
-  } else if (!event.shiftKey && document.activeElement === last) {
+  } else if (!event.shiftKey && (outside || active === last)) {
     event.preventDefault();
     first.focus();
   }
+}
+
+// A control that is removed or disabled while it has the focus leaves it on the page body, where the page behind
+// would take the next key (some engines keep it on the disabled control instead, where no key reaches anything).
+// The dialog itself holds the focus then, until the content puts it somewhere better.
+function keep_focus_inside(dialog: HTMLElement): () => void {
+  const recover = () => {
+    const active = document.activeElement;
+    const lost = active === null || !dialog.contains(active) || active.matches(":disabled");
+    if (dialog.isConnected && lost) dialog.focus({ preventScroll: true });
+  };
+  // A focusout within the dialog is a move between its controls. Any other has not settled while it runs (the
+  // focus is on the body between the two halves of a move), so the check waits for the next task.
+  const on_focus_out = (event: FocusEvent) => {
+    if (event.relatedTarget instanceof Node && dialog.contains(event.relatedTarget)) return;
+    window.setTimeout(recover, 0);
+  };
+  const observer = new MutationObserver(recover);
+  observer.observe(dialog, { childList: true, subtree: true, attributes: true, attributeFilter: ["disabled"] });
+  document.addEventListener("focusout", on_focus_out);
+  return () => {
+    observer.disconnect();
+    document.removeEventListener("focusout", on_focus_out);
+  };
 }
 
 export function Modal({ title, children, onClose, className = "" }: ModalProps) {
@@ -47,7 +74,9 @@ export function Modal({ title, children, onClose, className = "" }: ModalProps) 
       }
     };
     document.addEventListener("keydown", on_key_down);
+    const stop_keeping_focus = keep_focus_inside(dialog);
     return () => {
+      stop_keeping_focus();
       document.removeEventListener("keydown", on_key_down);
       opener?.focus();
     };
@@ -62,6 +91,7 @@ export function Modal({ title, children, onClose, className = "" }: ModalProps) 
         role="dialog"
         aria-modal="true"
         aria-labelledby={titleId}
+        tabIndex={-1}
       >
         <div className="modal-heading">
           <div>

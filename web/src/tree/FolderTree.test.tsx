@@ -292,6 +292,23 @@ describe("FolderTree focus", () => {
     expect(document.activeElement).toBe(item("drafts"));
   });
 
+  it.each([
+    ["a failed folder gives it to its first child", 1, "Retry loading docs", "drafts"],
+    ["the root's own error gives it to the root's row", 0, "Retry", "scan"],
+  ])("after Retry of more than a page, the focus skips the show-more line: %s", async (_case, folderId, retry, focused) => {
+    for (let id = 100; id < 310; id += 1) server.backend!.add(make_file(id, `f${id}`, folderId, { logicalBytes: "1" }));
+    server.backend!.fail = (args) => (args.nodeId === folderId ? "database is locked" : undefined);
+    await render_tree();
+    if (folderId !== 0) {
+      fireEvent.click(item("docs"));
+      await act(settle);
+    }
+    server.backend!.fail = undefined;
+    await press_held(screen.getByRole("button", { name: retry }));
+    expect(screen.getByRole("button", { name: `Show more in ${folderId === 0 ? "scan" : "docs"}` })).toBeTruthy();
+    expect(document.activeElement).toBe(item(focused));
+  });
+
   it("widens the name column with the deepest row shown", async () => {
     server.backend!.add(make_node(7, "d4", 4), make_node(8, "d5", 7), make_file(9, "bottom.txt", 8));
     await render_tree();

@@ -195,7 +195,7 @@ export function FolderTree(props: FolderTreeProps) {
             <RootError
               error={snapshot.cache.get(ROOT_ID)?.error ?? ""}
               onRetry={() => {
-                holdFocusFor(ROOT_ID);
+                holdFocusFor(ROOT_ID, "retry");
                 controller.retry_branch(ROOT_ID);
               }}
             />
@@ -219,11 +219,11 @@ export function FolderTree(props: FolderTreeProps) {
                   key={`${row.type}-${row.parentNode.id}`}
                   row={row}
                   onShowMore={(parent) => {
-                    holdFocusFor(parent.id);
+                    holdFocusFor(parent.id, "more");
                     controller.show_more_children(parent);
                   }}
                   onRetry={(parent) => {
-                    holdFocusFor(parent.id);
+                    holdFocusFor(parent.id, "retry");
                     controller.retry_branch(parent.id);
                   }}
                 />
