@@ -1,10 +1,13 @@
 // A remote scan over ssh to 127.0.0.1 against the local scan of the same warm tree of 200,001 entries, both end
-// to end: start_scan through the command layer → the scan worker → scans.db, in the same run, alternating, after
-// one untimed local scan.
-// Prints best and mean of each, their ratio and each one's spread (mean / best).
-// Target: the remote mean at least 0.8× the local mean's speed, and each mean within 1.3× of its best.
+// to end (start_scan through the command layer → the scan worker → scans.db), beside the Linux helper alone
+// (python3 < request > file) and the helper's floor alone (bench/helper_floor.py: the same walk writing the
+// same lines, ready-made, and nothing else). Every round runs each of the four once, so the load of a shared
+// machine falls on all alike; one untimed local scan and one untimed helper run come first.
+// Prints best and mean of each, the ratios of the means, each one's spread (mean / best) and the load.
+// Target: the remote mean at least 0.9× the local mean's speed; where the floor alone is too slow for that,
+// the remote mean within 1.15× of the floor's. Each mean within 1.3× of its best.
 // Needs the private sshd of the remote tests:
-//   bash app/src/remote/tests/with_sshd.sh build/bench/remote_bench [RUNS]
+//   bash app/src/remote/tests/with_sshd.sh build/bench/remote_bench [ROUNDS]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -19,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kestova/platform/process_setup.h"
+#include "kestova/remote/helper_scripts.h"
 #include "kestova/service.h"
 
 #include "command_calls.h"
@@ -108,6 +112,48 @@ double timed_scan(const nlohmann::json& request, int run) {
   return seconds;
 }
 
+std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+// Runs `command` through the shell and answers its seconds, or a negative number when it failed.
+double timed_command(const std::string& command) {
+  const auto start = Clock::now();
+  const int status = std::system(command.c_str());
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (status != 0) {
+    std::fprintf(stderr, "failed (%d): %s\n", status, command.c_str());
+    return -1;
+  }
+  return seconds;
+}
+
+// The embedded Linux helper, run here as the remote shell would, with its request line on standard input.
+double timed_helper() {
+  return timed_command("/usr/bin/python3 " + quoted(g_folder / "helper.py") + " < " +
+                       quoted(g_folder / "request") + " > " + quoted(g_folder / "helper-lines"));
+}
+
+// The floor writes the lines of the helper's untimed run.
+double timed_floor() {
+  return timed_command("/usr/bin/python3 " + quoted(fs::path(KESTOVA_BENCH_DIR) / "helper_floor.py") + " " +
+                       quoted(g_folder / "lines") + " " + quoted(tree()) + " > " + quoted(g_folder / "floor-lines"));
+}
+
+bool prepare_helper_runs() {
+  std::ofstream(g_folder / "helper.py", std::ios::binary) << kestova::linux_helper_script();
+  std::ofstream(g_folder / "request", std::ios::binary) << nlohmann::json{{"root", tree().string()}}.dump() << '\n';
+  if (timed_helper() < 0) return false;
+  std::error_code error;
+  fs::rename(g_folder / "helper-lines", g_folder / "lines", error);
+  return !error;
+}
+
+std::string load_average() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
 struct Figures {
   double best = 0;
   double mean = 0;
@@ -142,26 +188,41 @@ int main(int argc, char** argv) {
   fs::permissions(g_folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                 fs::perms::others_read | fs::perms::others_exec);
   const nlohmann::json local = {{"kind", "local"}, {"root", tree().string()}};
-  // One untimed local scan warms the caches (tree, database code paths) for both.
-  if (timed_scan(local, -1) < 0) return 1;
-  std::vector<double> local_seconds, remote_seconds;
+  // One untimed local scan warms the caches (tree, database code paths) for all; the untimed helper run
+  // writes the lines the floor writes.
+  if (timed_scan(local, -1) < 0 || !prepare_helper_runs()) return 1;
+  std::printf("load before: %s\n", load_average().c_str());
+  std::vector<double> local_seconds, remote_seconds, helper_seconds, floor_seconds;
   int status = 0;
   for (int run = 0; run < runs && status == 0; ++run) {
     const double l = timed_scan(local, 2 * run);
     const double r = timed_scan(ssh_request(), 2 * run + 1);
-    if (l < 0 || r < 0) status = 1;
+    const double h = timed_helper();
+    const double f = timed_floor();
+    if (l < 0 || r < 0 || h < 0 || f < 0) status = 1;
     local_seconds.push_back(l);
     remote_seconds.push_back(r);
-    std::printf("run %d: local %.2f s, remote %.2f s\n", run + 1, l, r);
+    helper_seconds.push_back(h);
+    floor_seconds.push_back(f);
+    std::printf("round %d: local %.2f s, remote %.2f s, helper %.2f s, floor %.2f s (load %s)\n", run + 1, l, r, h,
+                f, load_average().c_str());
     std::fflush(stdout);
   }
   if (status == 0) {
     print_runs("local", local_seconds);
     print_runs("remote", remote_seconds);
-    const Figures l = figures_of(local_seconds), r = figures_of(remote_seconds);
-    std::printf("remote speed / local speed (means): %.2f (target at least 0.80)\n", l.mean / r.mean);
-    std::printf("spread, mean / best: local %.2f, remote %.2f (target at most 1.30)\n", l.mean / l.best,
-                r.mean / r.best);
+    print_runs("helper", helper_seconds);
+    print_runs("floor", floor_seconds);
+    const Figures l = figures_of(local_seconds), r = figures_of(remote_seconds), h = figures_of(helper_seconds),
+                  f = figures_of(floor_seconds);
+    std::printf("remote speed / local speed (means): %.2f (target at least 0.90)\n", l.mean / r.mean);
+    std::printf("remote time / floor time (means): %.2f (the target where the floor is slower than %.2f s: at most "
+                "1.15)\n",
+                r.mean / f.mean, l.mean / 0.9);
+    std::printf("helper time / floor time (means): %.2f\n", h.mean / f.mean);
+    std::printf("spread, mean / best: local %.2f, remote %.2f, helper %.2f, floor %.2f (target at most 1.30)\n",
+                l.mean / l.best, r.mean / r.best, h.mean / h.best, f.mean / f.best);
+    std::printf("load after: %s\n", load_average().c_str());
   }
   std::error_code ignored;
   fs::remove_all(g_folder, ignored);

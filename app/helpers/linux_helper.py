@@ -26,13 +26,21 @@ QUOTE = json.encoder.encode_basestring_ascii
 NODE_LINE = ('{"event":"node","node":{"id":%d,"parentId":%s,"name":%s,"path":%s,"kind":"%s",'
              '"logicalBytes":%d,"allocatedBytes":%d,"files":%d,"directories":%d,"modified":%s,'
              '"complete":%s,"shared":%s}}\n')
+# NODE_LINE for a regular file, around the parent's id, which a folder's files share.
+FILE_LINE_HEAD = '{"event":"node","node":{"id":%d,"parentId":'
+FILE_LINE_TAIL = (',"name":%s,"path":%s,"kind":"file","logicalBytes":%d,"allocatedBytes":%d,"files":1,'
+                  '"directories":0,"modified":%s,"complete":true,"shared":%s}}\n')
 MOUNT_MESSAGE = ("Another filesystem or a virtual system directory was excluded; "
                  "scan that filesystem separately.")
+KIND_BITS = 0o170000
+IS_FILE = stat.S_IFREG
+IS_DIRECTORY = stat.S_IFDIR
+IS_LINK = stat.S_IFLNK
 
 
 class Output(object):
-    """Event lines for standard output: written out when 64 KiB are pending, with the first line that comes
-    50 ms or more after the last flush, and by flush() after the last line."""
+    """Event lines for standard output: written out when 64 KiB are pending, at the first check 50 ms or
+    more after the last flush, and by flush() after the last line."""
 
     def __init__(self):
         # One buffer, allocated once, that writes itself out whenever it is full; it takes care of partial
@@ -42,18 +50,19 @@ class Output(object):
 
     def write(self, line):
         self.stream.write(line.encode("ascii"))
-        now = time.monotonic()
-        if now - self.flushed >= FLUSH_SECONDS:
-            self.stream.flush()
-            self.flushed = now
 
-    def flush(self):
+    def flush_if_due(self, now):
+        if now - self.flushed >= FLUSH_SECONDS:
+            self.flush(now)
+
+    def flush(self, now):
         self.stream.flush()
-        self.flushed = time.monotonic()
+        self.flushed = now
 
 
 OUTPUT = Output()
 STAMPS = {}
+NO_TIME = ("null", "null")
 
 
 def encodable(text):
@@ -78,33 +87,40 @@ def emit(event, payload):
     OUTPUT.write(ENCODER.encode(record) + "\n")
 
 
+# A node's "modified" is kept as its JSON text already.
 def emit_node(node):
     parent = node["parentId"]
-    modified = node["modified"]
     OUTPUT.write(NODE_LINE % (
         node["id"], "null" if parent is None else parent, QUOTE(node["name"]), QUOTE(node["path"]),
         node["kind"], node["logicalBytes"], node["allocatedBytes"], node["files"], node["directories"],
-        "null" if modified is None else QUOTE(modified), "true" if node["complete"] else "false",
-        "true" if node["shared"] else "false"))
+        node["modified"], "true" if node["complete"] else "false", "true" if node["shared"] else "false"))
 
 
-def stamp(mtime_ns):
-    # Files of one tree share their seconds often; the text of a second is kept (a bounded number of them).
+def stamp(seconds):
+    # The JSON texts of a modification time in whole `seconds`, as datetime writes it in UTC: the format
+    # for six fraction digits, and the text without a fraction. Files of one tree share their seconds often,
+    # so the texts of a bounded number of seconds are kept.
+    texts = STAMPS.get(seconds)
+    if texts is not None:
+        return texts
+    try:
+        whole = datetime.datetime.fromtimestamp(seconds, datetime.timezone.utc).isoformat()[:-6]
+        texts = ('"' + whole + '.%06d+00:00"', '"' + whole + '+00:00"')
+    except (OverflowError, OSError, ValueError):
+        texts = NO_TIME
+    if len(STAMPS) >= STAMP_CACHE_LIMIT:
+        STAMPS.clear()
+    STAMPS[seconds] = texts
+    return texts
+
+
+def modified_json(mtime_ns):
     seconds, nanos = divmod(mtime_ns, 1000000000)
-    whole = STAMPS.get(seconds)
-    if whole is None:
-        try:
-            whole = datetime.datetime.fromtimestamp(seconds, datetime.timezone.utc).isoformat()[:-6]
-        except (OverflowError, OSError, ValueError):
-            return None
-        if len(STAMPS) >= STAMP_CACHE_LIMIT:
-            STAMPS.clear()
-        STAMPS[seconds] = whole
+    texts = stamp(seconds)
     micros = nanos // 1000
-    # As datetime writes it: six fraction digits only when there is a fraction, then the UTC offset.
-    if micros:
-        return "%s.%06d+00:00" % (whole, micros)
-    return whole + "+00:00"
+    if micros and texts is not NO_TIME:
+        return texts[0] % micros
+    return texts[1]
 
 
 def error_text(error):
@@ -142,6 +158,22 @@ def read_request():
     return root
 
 
+class Frame(object):
+    """One open directory: its node (its running totals), its listing (None when it could not be opened),
+    whether it is complete so far, and what its entries share: their path prefix and their parent's part
+    of a file's line."""
+
+    __slots__ = ("node", "listing", "complete", "prefix", "file_line")
+
+    def __init__(self, node):
+        self.node = node
+        self.listing = None
+        self.complete = True
+        path = node["path"]
+        self.prefix = "" if path == "." else path + "/"
+        self.file_line = FILE_LINE_HEAD + str(node["id"]) + FILE_LINE_TAIL
+
+
 def run():
     # The counters and the next id; plain locals, because every entry touches them.
     next_id = 0
@@ -152,7 +184,9 @@ def run():
     device = None
     seen_links = set()
     stack = []
-    clock = time.monotonic()
+    monotonic = time.monotonic
+    clock = monotonic()
+    write = OUTPUT.write
 
     def node_for(parent, name, path, kind, modified):
         nonlocal next_id
@@ -174,18 +208,18 @@ def run():
     def open_frame(node, location):
         node["complete"] = False
         emit_node(node)
-        frame = {"node": node, "listing": None, "complete": True}
+        frame = Frame(node)
         try:
-            frame["listing"] = os.scandir(location)
+            frame.listing = os.scandir(location)
         except OSError as error:
             os_issue(node["path"], error)
-            frame["complete"] = False
+            frame.complete = False
         stack.append(frame)
 
     def emit_partial():
         above = None
         for frame in reversed(stack):
-            copy = dict(frame["node"])
+            copy = dict(frame.node)
             if above is not None:
                 copy["logicalBytes"] += above["logicalBytes"]
                 copy["allocatedBytes"] += above["allocatedBytes"]
@@ -195,92 +229,116 @@ def run():
             emit_node(copy)
             above = copy
 
-    def next_entry(frame):
-        if frame["listing"] is None:
-            return None
-        try:
-            return next(frame["listing"], None)
-        except OSError as error:
-            os_issue(frame["node"]["path"], error)
-            frame["complete"] = False
-            return None
-
     def close_frame(frame):
-        if frame["listing"] is not None:
-            frame["listing"].close()
-        node = frame["node"]
-        node["complete"] = frame["complete"]
+        if frame.listing is not None:
+            frame.listing.close()
+        node = frame.node
+        node["complete"] = frame.complete
         emit_node(node)
         stack.pop()
         if stack:
             parent = stack[-1]
-            totals = parent["node"]
+            totals = parent.node
             totals["logicalBytes"] += node["logicalBytes"]
             totals["allocatedBytes"] += node["allocatedBytes"]
             totals["files"] += node["files"]
             totals["directories"] += node["directories"] + 1
-            parent["complete"] = parent["complete"] and node["complete"]
-
-    def handle_entry(frame, entry):
-        nonlocal entries, files, directories, logical
-        parent = frame["node"]
-        name, valid = display_name(entry.name)
-        parent_path = parent["path"]
-        path = name if parent_path == "." else parent_path + "/" + name
-        entries += 1
-        if not valid:
-            issue(path, "invalidNameEncoding", NON_UTF8_MESSAGE)
-        try:
-            info = entry.stat(follow_symlinks=False)
-        except OSError as error:
-            os_issue(path, error)
-            frame["complete"] = False
-            return None
-        mode = info.st_mode
-        if stat.S_ISREG(mode):
-            kind = "file"
-        elif stat.S_ISDIR(mode):
-            kind = "directory"
-        elif stat.S_ISLNK(mode):
-            kind = "link"
-        else:
-            kind = "special"
-        node = node_for(parent["id"], name, path, kind, stamp(info.st_mtime_ns))
-        if kind == "file":
-            repeated = False
-            if info.st_nlink > 1:
-                identity = (info.st_dev, info.st_ino)
-                repeated = identity in seen_links
-                seen_links.add(identity)
-            size = info.st_size
-            allocated = 0 if repeated else 512 * info.st_blocks
-            node["shared"] = repeated
-            node["logicalBytes"] = size
-            node["allocatedBytes"] = allocated
-            node["files"] = 1
-            files += 1
-            logical += size
-            parent["logicalBytes"] += size
-            parent["allocatedBytes"] += allocated
-            parent["files"] += 1
-            emit_node(node)
-        elif kind == "directory":
-            directories += 1
-            if info.st_dev != device or entry.path in VIRTUAL_ROOT_BYTES:
-                node["complete"] = False
-                frame["complete"] = False
-                parent["directories"] += 1
-                emit_node(node)
-                issue(path, "mountBoundarySkipped", MOUNT_MESSAGE)
-            else:
-                open_frame(node, entry.path)
-        else:
-            emit_node(node)
-        return path
+            parent.complete = parent.complete and node["complete"]
 
     def progress(current_path):
         emit("progress", {"entries": entries, "files": files, "directories": directories,
                           "logicalBytes": logical, "currentPath": current_path})
+
+    def walk_top_frame():
+        # Handles the top frame's entries until its listing ends (it is then closed) or a directory to
+        # enter is met (its frame is then the top). The frame's totals are kept in locals meanwhile and put
+        # back into its node wherever they are read: before snapshots, before a child's frame, at the end.
+        nonlocal next_id, entries, files, directories, logical, clock
+        frame = stack[-1]
+        node = frame.node
+        listing = frame.listing
+        if listing is None:
+            close_frame(frame)
+            return
+        advance = listing.__next__
+        parent_id = node["id"]
+        prefix = frame.prefix
+        file_line = frame.file_line
+        sum_logical = node["logicalBytes"]
+        sum_allocated = node["allocatedBytes"]
+        sum_files = node["files"]
+        while True:
+            try:
+                entry = advance()
+            except StopIteration:
+                break
+            except OSError as error:
+                os_issue(node["path"], error)
+                frame.complete = False
+                break
+            name, valid = display_name(entry.name)
+            path = prefix + name
+            entries += 1
+            if not valid:
+                issue(path, "invalidNameEncoding", NON_UTF8_MESSAGE)
+            try:
+                info = entry.stat(follow_symlinks=False)
+            except OSError as error:
+                os_issue(path, error)
+                frame.complete = False
+                continue
+            kind_bits = info.st_mode & KIND_BITS
+            entered = False
+            if kind_bits == IS_FILE:
+                repeated = False
+                if info.st_nlink > 1:
+                    identity = (info.st_dev, info.st_ino)
+                    repeated = identity in seen_links
+                    seen_links.add(identity)
+                size = info.st_size
+                allocated = 0 if repeated else 512 * info.st_blocks
+                files += 1
+                logical += size
+                sum_logical += size
+                sum_allocated += allocated
+                sum_files += 1
+                write(file_line % (next_id, QUOTE(name), QUOTE(path), size, allocated,
+                                   modified_json(info.st_mtime_ns), "true" if repeated else "false"))
+                next_id += 1
+            elif kind_bits == IS_DIRECTORY:
+                directories += 1
+                child = node_for(parent_id, name, path, "directory", modified_json(info.st_mtime_ns))
+                if info.st_dev != device or entry.path in VIRTUAL_ROOT_BYTES:
+                    child["complete"] = False
+                    frame.complete = False
+                    node["directories"] += 1
+                    emit_node(child)
+                    issue(path, "mountBoundarySkipped", MOUNT_MESSAGE)
+                else:
+                    node["logicalBytes"] = sum_logical
+                    node["allocatedBytes"] = sum_allocated
+                    node["files"] = sum_files
+                    open_frame(child, entry.path)
+                    entered = True
+            else:
+                emit_node(node_for(parent_id, name, path,
+                                   "link" if kind_bits == IS_LINK else "special",
+                                   modified_json(info.st_mtime_ns)))
+            now = monotonic()
+            if entries % PROGRESS_EVERY == 0 or now - clock >= PROGRESS_SECONDS:
+                node["logicalBytes"] = sum_logical
+                node["allocatedBytes"] = sum_allocated
+                node["files"] = sum_files
+                emit_partial()
+                progress(path)
+                clock = now
+            OUTPUT.flush_if_due(now)
+            if entered:
+                return
+        node["logicalBytes"] = sum_logical
+        node["allocatedBytes"] = sum_allocated
+        node["files"] = sum_files
+        close_frame(frame)
 
     try:
         root = read_request()
@@ -289,22 +347,10 @@ def run():
             raise ValueError("The root must be a directory and cannot be a symbolic link")
         device = info.st_dev
         root_node = node_for(None, encodable(os.path.basename(root) or root), ".", "directory",
-                             stamp(info.st_mtime_ns))
+                             modified_json(info.st_mtime_ns))
         open_frame(root_node, root.encode("utf-8"))
         while stack:
-            frame = stack[-1]
-            entry = next_entry(frame)
-            if entry is None:
-                close_frame(frame)
-                continue
-            path = handle_entry(frame, entry)
-            if path is None:
-                continue
-            now = time.monotonic()
-            if entries % PROGRESS_EVERY == 0 or now - clock >= PROGRESS_SECONDS:
-                emit_partial()
-                progress(path)
-                clock = now
+            walk_top_frame()
         progress(".")
         emit("finished", {"cancelled": False})
         return 0
@@ -312,7 +358,7 @@ def run():
         issue(".", "remoteError", error_text(error))
         return 1
     finally:
-        OUTPUT.flush()
+        OUTPUT.flush(monotonic())
 
 
 sys.exit(run())

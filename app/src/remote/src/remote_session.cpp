@@ -2,9 +2,7 @@
 #include <thread>
 
 #include "kestova/remote/detached_thread.h"
-#include "kestova/remote/remote_event_rules.h"
 #include "kestova/remote/remote_session.h"
-#include "kestova/scanner.h"
 #include "session_seams.h"
 #include "session_threads.h"
 
@@ -48,18 +46,17 @@ struct Session {
 
 Status fail(std::string_view message) { return make_error(std::string(message)); }
 
-Status handle_line(Session& session, const std::string& line) {
+Status handle_line(Session& session, CheckedLine line) {
   if (session.completion_seen) return fail(kAfterCompletion);
-  auto event = scan_event_from_json(line);
-  if (!event) return fail(kInvalidData);
-  if (!is_acceptable_remote_event(*event)) return fail(kInvalidFields);
-  if (const auto* finished = std::get_if<FinishedEvent>(&*event)) {
+  if (line.verdict == CheckedLine::Verdict::NotAnEvent) return fail(kInvalidData);
+  if (line.verdict == CheckedLine::Verdict::BrokenRule) return fail(kInvalidFields);
+  if (const auto* finished = std::get_if<FinishedEvent>(&line.event)) {
     if (finished->cancelled) return fail(kHelperCancelled);
     // Applied only once ssh has ended cleanly: a late failure must still fail the scan.
     session.completion_seen = true;
     return {};
   }
-  return session.sink(std::move(*event));
+  return session.sink(std::move(line.event));
 }
 
 // The captured standard error, or empty when it did not arrive within a second or could not be read.
@@ -95,7 +92,7 @@ Status run_turns(Session& session) {
     if (session.stream_closed) {
       std::this_thread::sleep_for(kClosedStreamSleep);
     } else {
-      std::optional<Result<std::string>> entry;
+      std::optional<Result<CheckedLine>> entry;
       switch (session.lines.receive_for(kLineWait, entry)) {
         case EventLineChannel::Received::TimedOut:
           break;
@@ -104,7 +101,7 @@ Status run_turns(Session& session) {
           break;
         case EventLineChannel::Received::Item:
           if (!*entry) return std::move(*entry).take_error();
-          if (Status handled = handle_line(session, **entry); !handled) return handled;
+          if (Status handled = handle_line(session, std::move(**entry)); !handled) return handled;
           session.last_activity = Clock::now();
           // While lines arrive the stream is open, so ssh's exit could not end the session yet; testing it
           // for every line would cost a system call each. A quiet turn or the closed stream tests it.

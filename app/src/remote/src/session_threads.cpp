@@ -30,7 +30,7 @@ void forward_lines_from(BufferedReader::ReadBytes read, EventLineChannel::Sender
         return;
       }
       if (!*line) return;
-      if (!sender.send(std::move(**line))) return;
+      if (!sender.send(check_event_line(**line))) return;
     }
   } catch (...) {
     // An exception here would end the program: the session hears of it as a failed read instead.

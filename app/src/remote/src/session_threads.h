@@ -5,20 +5,21 @@
 #include <string>
 
 #include "kestova/common/bounded_channel.h"
+#include "checked_line.h"
 #include "kestova/common/result.h"
 #include "kestova/remote/event_line_reader.h"
 #include "kestova/platform/process.h"
 
 namespace kestova {
 
-// One entry of the event-line channel: a line, or the reader's error text.
-using EventLineChannel = BoundedChannel<Result<std::string>>;
+// One entry of the event-line channel: a line, read and checked, or the reader's error text.
+using EventLineChannel = BoundedChannel<Result<CheckedLine>>;
 
 // Writes all of `bytes`, then one line feed if that succeeded; failures are ignored. Closes the pipe.
 void feed_stdin_line(PipeEnd pipe, std::string bytes);
 
-// Reads event lines until the end of the stream, an error (which it sends) or the receiver's going.
-// Dropping the sender at the end is what the session sees as the stream closing.
+// Reads event lines until the end of the stream, an error (which it sends) or the receiver's going, and
+// sends each one checked. Dropping the sender at the end is what the session sees as the stream closing.
 void forward_event_lines(PipeEnd pipe, EventLineChannel::Sender sender);
 
 // The same over any source of bytes. An exception on the way is sent as the read error "Could not read SSH

@@ -18,15 +18,16 @@ TEST(SessionThreadsTest, AnExceptionWhileReadingArrivesAsTheReadError) {
   forward_lines_from(
       [&reads](char* data, std::size_t size) -> Result<std::size_t> {
         if (reads++ > 0) throw std::runtime_error("out of memory");
-        const std::string line = "first\n";
+        const std::string line = "{\"event\":\"finished\",\"cancelled\":false}\n";
         std::memcpy(data, line.data(), std::min(size, line.size()));
         return line.size();
       },
       sender);
-  std::optional<Result<std::string>> entry;
+  std::optional<Result<CheckedLine>> entry;
   ASSERT_EQ(receiver.receive_for(1s, entry), EventLineChannel::Received::Item);
   ASSERT_TRUE(*entry);
-  EXPECT_EQ(**entry, "first");
+  EXPECT_EQ((*entry)->verdict, CheckedLine::Verdict::Accepted);
+  EXPECT_EQ((*entry)->event, ScanEvent(FinishedEvent{false}));
   ASSERT_EQ(receiver.receive_for(1s, entry), EventLineChannel::Received::Item);
   ASSERT_FALSE(*entry);
   EXPECT_EQ(entry->error(), "Could not read SSH scan data");
