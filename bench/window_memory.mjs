@@ -6,10 +6,11 @@
 //
 // DATA_FOLDER holds a scans.db with the scan to open (for instance one made by kestova-cmd over a tree of
 // about 160,000 entries); it is copied, never written. Every figure is printed as one JSON line at the end.
-import { copyFileSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { By, make_profile, remove_profile, start_program, until } from '../web/e2e/harness.mjs';
+import { pss_by_process } from './process_memory.mjs';
 
 const [binary, data_folder, shots] = process.argv.slice(2);
 if (!binary || !data_folder || !shots) {
@@ -19,26 +20,6 @@ if (!binary || !data_folder || !shots) {
 
 const SETTLE_MS = 3000;
 const WAIT_MS = 60000;
-
-// PSS per process in MiB, and the anonymous part of it: the shared libraries' pages are divided among every
-// process that maps them, other programs' included, while the anonymous pages are the program's own.
-function pss_by_process(pids) {
-  const found = {};
-  const add = (key, kib) => (found[key] = Math.round(((found[key] ?? 0) + kib / 1024) * 10) / 10);
-  for (const pid of pids) {
-    try {
-      const name = readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
-      const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-      add(name, Number(rollup.match(/^Pss:\s+(\d+) kB/m)[1]));
-      add(`${name} anon`, Number(rollup.match(/^Pss_Anon:\s+(\d+) kB/m)[1]));
-    } catch {
-      // ended meanwhile
-    }
-  }
-  found.total = Math.round(Object.entries(found).filter(([key]) => !key.endsWith(' anon'))
-    .reduce((sum, [, mib]) => sum + mib, 0) * 10) / 10;
-  return found;
-}
 
 const profile = make_profile('kestova-window-memory-');
 mkdirSync(profile.data, { recursive: true });

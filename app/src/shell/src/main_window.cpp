@@ -5,6 +5,7 @@
 #include "bridge_script.h"
 #include "kestova/config/security_policy.h"
 #include "main_thread.h"
+#include "web_process_recovery.h"
 
 namespace kestova::shell {
 namespace {
@@ -155,7 +156,8 @@ MainWindow create_main_window(GtkApplication* app, WebKitWebContext* context, co
   set_icon(window, config);
 
   WebKitWebView* view = new_web_view(context, settings, automation);
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  const std::string page_uri = std::string(kAssetOrigin) + std::string(settings.document);
+  gtk_container_add(GTK_CONTAINER(window), with_web_process_recovery(view, page_uri));
 
   auto* holder = new EventsHolder{std::move(events), window};
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
@@ -164,7 +166,7 @@ MainWindow create_main_window(GtkApplication* app, WebKitWebContext* context, co
   g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), holder);
   g_signal_connect_data(window, "destroy", G_CALLBACK(on_destroy), holder, drop_holder, GConnectFlags{});
 
-  webkit_web_view_load_uri(view, (std::string(kAssetOrigin) + std::string(settings.document)).c_str());
+  webkit_web_view_load_uri(view, page_uri.c_str());
   if (settings.visible) {
     gtk_widget_show_all(GTK_WIDGET(window));
     gtk_window_present(window);

@@ -1,0 +1,98 @@
+// A long session of a person's use on a stored scan, and the web process's memory over it: open a folder,
+// breadcrumb back, the three views, expand and collapse the tree, search and clear, switch the metric,
+// "Next 200", the issues dialog, home and back, round and round for STEPS steps. Prints the web process's
+// anonymous PSS and the page's element count every 100 steps, and the growth per 100 steps after step 500.
+//
+//   bash web/e2e/run_suite.sh bench/window_long_session.mjs PROGRAM DATA_FOLDER [STEPS]
+//
+// DATA_FOLDER holds a scans.db whose newest scan is opened (copied, never written); a scan of /usr gives
+// folders of more than 200 children. Steps are the page's own clicks, run in the page, so that the driver's
+// reads stay few.
+import { copyFileSync, existsSync, mkdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { make_profile, remove_profile, start_program, wait_until } from '../web/e2e/harness.mjs';
+import { pss_by_process } from './process_memory.mjs';
+
+const [binary, data_folder, steps_text = '2000'] = process.argv.slice(2);
+if (!binary || !data_folder) {
+  console.error('usage: node bench/window_long_session.mjs PROGRAM DATA_FOLDER [STEPS]');
+  process.exit(2);
+}
+const STEPS = Number(steps_text);
+const STEP_LIMIT_MS = 20000;
+
+// Each step: the click in the page, then what shows once it has been handled.
+const click = (css) => `document.querySelector(${JSON.stringify(css)})?.click();`;
+const click_text = (text) => `[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === ${
+  JSON.stringify(text)} && !b.disabled)?.click();`;
+const type_search = (text) => `{ const input = document.querySelector('[aria-label="Search names across this scan"]');
+  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, ${JSON.stringify(text)});
+  input.dispatchEvent(new Event('input', { bubbles: true })); }`;
+const pick_metric = `{ const select = document.querySelector('[aria-label="Size metric"]');
+  const next = select.value === select.options[0].value ? select.options[1].value : select.options[0].value;
+  Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(select, next);
+  select.dispatchEvent(new Event('change', { bubbles: true })); }`;
+const shown = (css) => `return document.querySelector(${JSON.stringify(css)}) !== null;`;
+const gone = (css) => `return document.querySelector(${JSON.stringify(css)}) === null;`;
+// The tree keeps its root open: expanding and collapsing are told by the count of open rows.
+const OPEN_ROWS = 'document.querySelectorAll(\'[role="treeitem"][aria-expanded="true"]\').length';
+const counting_open = (action) => `window.__open_rows = ${OPEN_ROWS}; ${action}`;
+const open_rows = (compare) => `return ${OPEN_ROWS} ${compare} window.__open_rows;`;
+
+const ROUND = [
+  ['map view', click('[aria-label="Map view"]'), shown('[aria-label="Storage treemap"] .map-tile')],
+  ['open a folder', click('[aria-label="Storage treemap"] [aria-label^="Open folder "]'),
+    shown('.breadcrumb button:not([aria-current])')],
+  ['breadcrumb back', click('.breadcrumb button'), shown('[aria-label="Storage treemap"] .map-tile')],
+  ['list view', click('[aria-label="List view"]'), shown('.item-table tbody tr')],
+  ['next 200', click_text('Next 200'), shown('.item-table tbody tr')],
+  ['switch the metric', pick_metric, shown('.item-table tbody tr')],
+  ['search', type_search('lib'), shown('.item-table tbody tr')],
+  ['clear the search', click('[aria-label="Clear search"]'), shown('.item-table tbody tr')],
+  ['tree view', click('[aria-label="Tree view"]'), shown('[role="tree"] [role="treeitem"]')],
+  ['expand a folder', counting_open(click('[role="treeitem"][aria-expanded="false"] .tree-chevron')), open_rows('>')],
+  ['collapse all', counting_open(click('[aria-label="Collapse all folders"]')), open_rows('<')],
+  ['issues dialog', click('.issues-card'), shown('[role="dialog"]')],
+  ['close the dialog', click('[aria-label="Close dialog"]'), gone('[role="dialog"]')],
+  ['home', click('[aria-label="Kestova home"]'), shown('.overview')],
+  ['back to the scan', click('.recent-item'), shown('.explorer')],
+];
+
+const profile = make_profile('kestova-long-session-');
+mkdirSync(profile.data, { recursive: true });
+for (const name of ['scans.db', 'scans.db-wal', 'scans.db-shm']) {
+  if (existsSync(join(data_folder, name))) copyFileSync(join(data_folder, name), join(profile.data, name));
+}
+const program = await start_program({ binary, profile });
+const { driver } = program;
+const web_anon = () => {
+  const web = program.pids().filter((pid) => readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces'));
+  return pss_by_process(web)['WebKitWebProces anon'];
+};
+const samples = [];
+try {
+  await wait_until(() => driver.executeScript(shown('.recent-item')), 'the stored scan on the home page');
+  await driver.executeScript(click('.recent-item'));
+  await wait_until(() => driver.executeScript(shown('.explorer')), 'the explorer');
+  const started = Date.now();
+  for (let step = 1; step <= STEPS; step++) {
+    const [name, action, done] = ROUND[(step - 1) % ROUND.length];
+    await driver.executeScript(action);
+    await wait_until(() => driver.executeScript(done), `step ${step}, ${name}`, STEP_LIMIT_MS);
+    if (step % 100 === 0 || step === 25) {
+      const elements = await driver.executeScript('return document.getElementsByTagName("*").length');
+      samples.push({ step, web_anon_mib: web_anon(), elements, seconds: Math.round((Date.now() - started) / 1000) });
+      console.log(JSON.stringify(samples.at(-1)));
+    }
+  }
+  const after = samples.filter((s) => s.step >= 500);
+  if (after.length >= 2) {
+    const growth = (after.at(-1).web_anon_mib - after[0].web_anon_mib) / ((after.at(-1).step - after[0].step) / 100);
+    console.log(JSON.stringify({ steps: STEPS, growth_mib_per_100_steps_after_500: Math.round(growth * 100) / 100,
+      load: readFileSync('/proc/loadavg', 'utf8').trim() }));
+  }
+} finally {
+  await program.stop();
+  remove_profile(profile);
+}
+process.exit(0);

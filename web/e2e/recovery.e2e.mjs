@@ -1,0 +1,107 @@
+// The window when its web process dies: the page comes back by itself under a notice, never a frozen frame.
+// The program runs as a person starts it: WebDriver ends its session when the page's process dies, so the
+// suite reads what the window shows from the screen (xwd) and presses as a person would (xdotool).
+//
+//   node web/e2e/recovery.e2e.mjs PROGRAM      (inside xvfb-run and dbus-run-session)
+import { execFileSync, spawn } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import {
+  Suite, assert, children_of, end_processes, make_profile, process_alive, profile_env, remove_profile, wait_for,
+  wait_until,
+} from './harness.mjs';
+
+const binary = process.argv[2];
+if (!binary) {
+  console.error('usage: node web/e2e/recovery.e2e.mjs PROGRAM');
+  process.exit(2);
+}
+
+// Where the sidebar's "New scan" button is drawn on the home page, in the window, with nothing above the page.
+const NEW_SCAN = { x: 150, y: 100 };
+
+function main_window_id() {
+  try {
+    return execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Kestova$'], { encoding: 'utf8' })
+      .trim().split('\n')[0] || undefined;
+  } catch {
+    return undefined;
+  }
+}
+
+// The window's picture as xwd writes it: a big-endian header, a colour map, then rows of 32-bit pixels.
+function window_picture(window_id) {
+  const dump = execFileSync('xwd', ['-silent', '-id', window_id], { maxBuffer: 64 * 1024 * 1024 });
+  const field = (index) => dump.readUInt32BE(index * 4);
+  const [header_size, width, height, byte_order, bits_per_pixel, bytes_per_line, colours] =
+    [field(0), field(4), field(5), field(7), field(11), field(12), field(19)];
+  assert(bits_per_pixel === 32, `a 32-bit screen, not ${bits_per_pixel}-bit`);
+  const pixels = header_size + colours * 12;
+  return {
+    width,
+    height,
+    at(x, y) {
+      const value = byte_order === 0 ? dump.readUInt32LE(pixels + y * bytes_per_line + x * 4)
+        : dump.readUInt32BE(pixels + y * bytes_per_line + x * 4);
+      return { red: (value >> 16) & 0xff, green: (value >> 8) & 0xff, blue: value & 0xff };
+    },
+  };
+}
+
+// The button's own blue, in either theme; under a dialog's backdrop it is dimmed and blurred.
+const is_button_blue = ({ red, green, blue }) => red < 40 && green > 80 && green < 130 && blue > 170;
+const same_colour = (a, b) => a.red === b.red && a.green === b.green && a.blue === b.blue;
+
+// The first row at or below the page's own place of the button where its blue shows (a notice moves it down).
+function new_scan_row(picture) {
+  for (let y = NEW_SCAN.y; y < Math.min(picture.height, NEW_SCAN.y + 200); y++) {
+    if (is_button_blue(picture.at(NEW_SCAN.x, y))) return y;
+  }
+  return undefined;
+}
+
+function web_processes(pid) {
+  return children_of(pid).filter((child) => {
+    try {
+      return readFileSync(`/proc/${child}/cmdline`, 'utf8').includes('WebKitWebProcess') && process_alive(child);
+    } catch {
+      return false;
+    }
+  });
+}
+
+async function with_plain_program(body) {
+  const profile = make_profile('kestova-recovery-');
+  const child = spawn(binary, [], { env: profile_env(profile), stdio: 'ignore' });
+  try {
+    return await body(child.pid);
+  } finally {
+    await end_processes([child.pid, ...children_of(child.pid)]);
+    remove_profile(profile);
+  }
+}
+
+const suite = new Suite('recovery');
+
+suite.test('a killed web process is replaced: the page is drawn anew, in its first state, under a notice', () =>
+  with_plain_program(async (pid) => {
+    const window_id = await wait_for(main_window_id, Boolean, 'the main window');
+    await wait_until(() => is_button_blue(window_picture(window_id).at(NEW_SCAN.x, NEW_SCAN.y)),
+      'the home page with its New scan button');
+    const top_of_page = window_picture(window_id).at(640, 4);
+    // A dialog that only this page's state holds: a frame kept from before the death would still show it.
+    execFileSync('xdotool', ['mousemove', '--window', window_id, String(NEW_SCAN.x), String(NEW_SCAN.y), 'click', '1']);
+    await wait_until(() => !is_button_blue(window_picture(window_id).at(NEW_SCAN.x, NEW_SCAN.y)),
+      'the New scan dialog over the page');
+
+    const [killed] = await wait_for(() => web_processes(pid), (pids) => pids.length === 1, 'one web process');
+    process.kill(killed, 'SIGKILL');
+    await wait_until(() => !process_alive(killed), 'the killed web process has ended');
+
+    await wait_for(() => web_processes(pid), (pids) => pids.length === 1 && pids[0] !== killed, 'a new web process');
+    const row = await wait_for(() => new_scan_row(window_picture(window_id)), (found) => found !== undefined,
+      'the reloaded home page, without the dialog');
+    assert(row > NEW_SCAN.y, `the page moved down under a notice (the button's blue starts at row ${row})`);
+    assert(!same_colour(window_picture(window_id).at(640, 4), top_of_page), 'a notice across the top of the window');
+  }));
+
+await suite.run();
