@@ -2,14 +2,84 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "kestova/platform/os_error.h"
 
 namespace kestova {
+
+namespace {
+
+int lock_now(int fd) {
+  int locked;
+  do {
+    locked = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  return locked;
+}
+
+// The process that holds the flock on `fd`'s file, from /proc/locks; 0 when none is listed. The list is
+// read up to a bounded number of lines.
+long flock_holder(int fd) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return 0;
+  char wanted[64];
+  std::snprintf(wanted, sizeof wanted, "%02x:%02x:%llu", major(info.st_dev), minor(info.st_dev),
+                static_cast<unsigned long long>(info.st_ino));
+  std::FILE* locks = std::fopen("/proc/locks", "re");
+  if (locks == nullptr) return 0;
+  long holder = 0;
+  char line[256];
+  for (int read = 0; read < 100000 && holder == 0 && std::fgets(line, sizeof line, locks) != nullptr; ++read) {
+    char kind[16], mode[16], access[16], file[64];
+    long pid = 0;
+    if (std::sscanf(line, "%*s %15s %15s %15s %ld %63s", kind, mode, access, &pid, file) != 5) continue;
+    if (std::strcmp(kind, "FLOCK") == 0 && std::strcmp(file, wanted) == 0) holder = pid;
+  }
+  std::fclose(locks);
+  return holder;
+}
+
+// Whether the process `pid` has ended but not yet let go of everything: its main thread is a zombie while
+// another thread is still on its way out (one in the middle of a disk write, say), or it is gone already.
+bool process_ending(long pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+  std::FILE* stat_file = std::fopen(path, "re");
+  if (stat_file == nullptr) return true;
+  char text[512] = {};
+  const std::size_t got = std::fread(text, 1, sizeof text - 1, stat_file);
+  std::fclose(stat_file);
+  const char* name_end = std::strrchr(text, ')');
+  return got == 0 || name_end == nullptr || name_end[1] == '\0' || name_end[2] == 'Z' || name_end[2] == 'X';
+}
+
+// A lock whose holder is still ending its process is taken once the kernel lets it go (at most 10 s);
+// a live holder is answered at once.
+int lock_unless_held_by_a_live_process(int fd) {
+  for (int wait = 0; wait < 1000; ++wait) {
+    if (lock_now(fd) == 0) return 0;
+    if (errno != EWOULDBLOCK) return -1;
+    const long holder = flock_holder(fd);
+    if (holder == 0) {  // let go since the try above, or not listed at all: one more try, then a live holder
+      if (lock_now(fd) == 0) return 0;
+      break;
+    }
+    if (!process_ending(holder)) break;
+    ::usleep(10000);
+  }
+  errno = EWOULDBLOCK;
+  return -1;
+}
+
+}  // namespace
 
 Result<FileLock> FileLock::try_lock(const std::string& path, bool create) {
   const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (create ? O_CREAT : 0);
@@ -18,11 +88,7 @@ Result<FileLock> FileLock::try_lock(const std::string& path, bool create) {
     if (errno == ENOENT && !create) return FileLock(-1, Attempt::no_file, path);
     return make_error("The lock file " + path + " cannot be opened: " + last_os_error().text);
   }
-  int locked;
-  do {
-    locked = ::flock(fd, LOCK_EX | LOCK_NB);
-  } while (locked != 0 && errno == EINTR);
-  if (locked == 0) return FileLock(fd, Attempt::taken, path);
+  if (lock_unless_held_by_a_live_process(fd) == 0) return FileLock(fd, Attempt::taken, path);
   const OsError failure = last_os_error();
   ::close(fd);
   if (failure.code == EWOULDBLOCK) return FileLock(-1, Attempt::held_elsewhere, path);

@@ -16,7 +16,9 @@ class FileLock {
   enum class Attempt { taken, held_elsewhere, no_file };
 
   // Opens `path` (created 0600 when `create` is set and it is missing; a symbolic link is refused) and
-  // takes the lock without waiting. `no_file` only when `create` is unset and nothing is at `path`.
+  // takes the lock without waiting for a live holder. A holder whose process has ended but is still letting
+  // go (its main thread gone, another still exiting) is waited for, at most 10 s. `no_file` only when
+  // `create` is unset and nothing is at `path`.
   static Result<FileLock> try_lock(const std::string& path, bool create);
 
   FileLock() = default;
