@@ -210,10 +210,13 @@ async function wait_for_driver(port, child) {
 }
 
 // A process that has ended but is not yet reaped counts as gone.
+// A zombie main thread counts as ended only once its other threads have gone too: until the last one has, the
+// process still holds its files, and with them its name on the session bus.
 export function process_alive(pid) {
   try {
     const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-    return stat.slice(stat.lastIndexOf(')') + 2, stat.lastIndexOf(')') + 3) !== 'Z';
+    if (stat.slice(stat.lastIndexOf(')') + 2, stat.lastIndexOf(')') + 3) !== 'Z') return true;
+    return readdirSync(`/proc/${pid}/task`).length > 1;
   } catch {
     return false;
   }
