@@ -18,7 +18,7 @@
 //
 // Reads of the page go through the wait helpers: an element that React has just replaced answers
 // StaleElementReferenceError, which they count as "not yet". A failed test prints what each program it used wrote
-// while it ran.
+// while it ran. A wait that fails on an error names its kind, and a click that something covers says what.
 //
 // A held scan: the walk lists every folder through fdopendir; the library web/e2e/hold (built beside the program,
 // preloaded with LD_PRELOAD, never linked into it) counts those listings below the scan's root and keeps the
@@ -111,7 +111,7 @@ export async function wait_for(read, accept, message, timeout_ms = WAIT_MS) {
       failure = error;
     }
     if (Date.now() > deadline) {
-      const seen = failure ? `last error: ${failure.message ?? failure}` : `last seen: ${shown(last)}`;
+      const seen = failure ? `last error: ${described(failure)}` : `last seen: ${shown(last)}`;
       throw new Error(`timed out after ${timeout_ms} ms: ${message} (${seen})`);
     }
     await sleep(100);
@@ -136,13 +136,33 @@ export async function wait_displayed(driver, locator, message, timeout_ms = WAIT
   }, Boolean, message, timeout_ms);
 }
 
+// WebKitWebDriver leaves the message of some errors empty (a covered or unreachable element): the kind says which.
+function described(error) {
+  const text = error?.message ?? String(error);
+  return error?.name && error.name !== 'Error' && !text.startsWith(error.name) ? `${error.name}: ${text}` : text;
+}
+
+// What a click at the middle of `element` would meet instead, and where that is in the viewport.
+const COVER_SCRIPT = `
+  const rect = arguments[0].getBoundingClientRect();
+  const x = rect.left + rect.width / 2, y = rect.top + rect.height / 2;
+  const top = document.elementFromPoint(x, y);
+  const name = (e) => e ? e.tagName.toLowerCase() + (e.className && typeof e.className === 'string' ? '.' + e.className.trim().split(/\\s+/).join('.') : '') : 'nothing';
+  return 'at (' + Math.round(x) + ', ' + Math.round(y) + ') of a ' + innerWidth + 'x' + innerHeight + ' viewport: ' + name(top);`;
+
 // Clicks the element once it is there, displayed and enabled. A click that meets an element just replaced or
-// covered has not happened, so it is tried again, within the same bound.
+// covered has not happened, so it is tried again, within the same bound; a failure says what covered it.
 export async function wait_click(driver, locator, message, timeout_ms = WAIT_MS) {
   await wait_for(async () => {
     const [element] = await driver.findElements(locator);
     if (element === undefined || !(await element.isDisplayed()) || !(await element.isEnabled())) return false;
-    await element.click();
+    try {
+      await element.click();
+    } catch (error) {
+      if (error?.name !== 'ElementClickInterceptedError' && error?.name !== 'ElementNotInteractableError') throw error;
+      const cover = await driver.executeScript(COVER_SCRIPT, element).catch(() => 'unknown');
+      throw new Error(`${error.name}: ${cover}`, { cause: error });
+    }
     return true;
   }, Boolean, message, timeout_ms);
 }
