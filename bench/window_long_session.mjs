@@ -1,7 +1,8 @@
 // A long session of a person's use on a stored scan, and the web process's memory over it: open a folder,
 // breadcrumb back, the three views, expand and collapse the tree, search and clear, switch the metric,
 // "Next 200", the issues dialog, home and back, round and round for STEPS steps. Prints the web process's
-// anonymous PSS and the page's element count every 100 steps, and the growth per 100 steps after step 500.
+// anonymous PSS and the page's element count every seven rounds (105 steps), each time at the same point of a
+// round, and the growth per 100 steps after step 500 (the slope of a least-squares line through those readings).
 //
 //   bash web/e2e/run_suite.sh bench/window_long_session.mjs PROGRAM DATA_FOLDER [STEPS]
 //
@@ -58,6 +59,19 @@ const ROUND = [
   ['back to the scan', click('.recent-item'), shown('.explorer')],
 ];
 
+// Seven rounds between readings: about every 100 steps.
+const SAMPLE_STEPS = 7 * ROUND.length;
+
+// The least-squares slope of [x, y] points: one reading that a collection happens to meet moves it little.
+function slope(points) {
+  const mean = (values) => values.reduce((sum, value) => sum + value, 0) / values.length;
+  const mx = mean(points.map(([x]) => x));
+  const my = mean(points.map(([, y]) => y));
+  const covariance = points.reduce((sum, [x, y]) => sum + (x - mx) * (y - my), 0);
+  const variance = points.reduce((sum, [x]) => sum + (x - mx) ** 2, 0);
+  return covariance / variance;
+}
+
 const profile = make_profile('kestova-long-session-');
 mkdirSync(profile.data, { recursive: true });
 for (const name of ['scans.db', 'scans.db-wal', 'scans.db-shm']) {
@@ -79,7 +93,9 @@ try {
     const [name, action, done] = ROUND[(step - 1) % ROUND.length];
     await driver.executeScript(action);
     await wait_until(() => driver.executeScript(done), `step ${step}, ${name}`, STEP_LIMIT_MS);
-    if (step % 100 === 0 || step === 25) {
+    // Always at the same point of a round (its end: the scan just opened again), so that each reading sees the
+    // same page.
+    if (step % SAMPLE_STEPS === 0) {
       const elements = await driver.executeScript('return document.getElementsByTagName("*").length');
       samples.push({ step, web_anon_mib: web_anon(), elements, seconds: Math.round((Date.now() - started) / 1000) });
       console.log(JSON.stringify(samples.at(-1)));
@@ -87,7 +103,7 @@ try {
   }
   const after = samples.filter((s) => s.step >= 500);
   if (after.length >= 2) {
-    const growth = (after.at(-1).web_anon_mib - after[0].web_anon_mib) / ((after.at(-1).step - after[0].step) / 100);
+    const growth = slope(after.map((s) => [s.step / 100, s.web_anon_mib]));
     console.log(JSON.stringify({ steps: STEPS, growth_mib_per_100_steps_after_500: Math.round(growth * 100) / 100,
       load: readFileSync('/proc/loadavg', 'utf8').trim() }));
   }

@@ -1,10 +1,11 @@
-// The window when its web process dies: the page comes back by itself under a notice, never a frozen frame.
+// The window when its web process dies: the page comes back by itself under a notice, never a frozen frame; and
+// the page is painted without the GL painting threads that, on software GL, crash that process now and then.
 // The program runs as a person starts it: WebDriver ends its session when the page's process dies, so the
 // suite reads what the window shows from the screen (xwd) and presses as a person would (xdotool).
 //
 //   node web/e2e/recovery.e2e.mjs PROGRAM      (inside xvfb-run and dbus-run-session)
 import { execFileSync, spawn } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { readFileSync, readdirSync } from 'node:fs';
 import {
   Suite, assert, children_of, end_processes, make_profile, process_alive, profile_env, remove_profile, wait_for,
   wait_until,
@@ -102,6 +103,26 @@ suite.test('a killed web process is replaced: the page is drawn anew, in its fir
       'the reloaded home page, without the dialog');
     assert(row > NEW_SCAN.y, `the page moved down under a notice (the button's blue starts at row ${row})`);
     assert(!same_colour(window_picture(window_id).at(640, 4), top_of_page), 'a notice across the top of the window');
+  }));
+
+// Software GL's painting threads crash the page's process now and then (a "SkiaGPUWorker ... segfault" in the
+// kernel's log): the page is painted on the CPU, so its process has none of them.
+suite.test('the page is painted without GL painting threads, whose crashes take the page down', () =>
+  with_plain_program(async (pid) => {
+    const window_id = await wait_for(main_window_id, Boolean, 'the main window');
+    await wait_until(() => is_button_blue(window_picture(window_id).at(NEW_SCAN.x, NEW_SCAN.y)),
+      'the home page, painted');
+    const [web] = await wait_for(() => web_processes(pid), (pids) => pids.length === 1, 'one web process');
+    const thread_names = () => readdirSync(`/proc/${web}/task`).map((task) => {
+      try {
+        return readFileSync(`/proc/${web}/task/${task}/comm`, 'utf8').trim();
+      } catch {
+        return '';
+      }
+    });
+    await wait_for(thread_names, (names) => names.includes('SkiaCPUWorker'), 'the page\'s painting threads');
+    const gl_painters = thread_names().filter((name) => name.startsWith('SkiaGPU'));
+    assert(gl_painters.length === 0, `GL painting threads in the web process: ${gl_painters.join(', ')}`);
   }));
 
 await suite.run();

@@ -6,11 +6,6 @@
 set -u
 # No accessibility bus or dconf service is needed: the suites find elements through the page itself.
 export NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory
-# Xvfb offers only Mesa's software GL, whose painting threads in WebKit's GPU path now and then segfault in
-# swrast_dri.so (a "SkiaGPUWorker ... segfault" line in the kernel log). The page's process then dies, the driver's
-# session with it, and every later step fails with an empty NoSuchSessionError. Painting on the CPU keeps the
-# compositing, and so the look, and leaves no such thread.
-export WEBKIT_SKIA_ENABLE_CPU_RENDERING=1
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- node "$@" >"$log" 2>&1

@@ -75,6 +75,12 @@ void clear_inspector_variables() {
   for (const char* name : {"WEBKIT_INSPECTOR_SERVER", "WEBKIT_INSPECTOR_HTTP_SERVER"}) g_unsetenv(name);
 }
 
+// WebKit paints a page's tiles partly through GL. Where GL is software (no GPU, a virtual machine, a remote
+// desktop), those painting threads now and then crash the page's process, and GL painting costs that process
+// well over 100 MiB. Painting on the CPU keeps the compositing, and so the look; the window has nothing that
+// needs GL to paint. A value set in the environment stays.
+void paint_on_the_cpu() { g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE); }
+
 WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer shell) {
   return static_cast<Shell*>(shell)->main.view;
 }
@@ -214,6 +220,7 @@ Builder& Builder::invoke_handler(CommandHandler handler) {
 
 Status Builder::run(AppContext context, RunOptions options) {
   if (!options.automation) clear_inspector_variables();
+  paint_on_the_cpu();
   // Before GTK reads it: the X11 class and the Wayland app id then carry the identifier that the desktop entry
   // and the icon are named after, not the executable's file name.
   const std::string identifier(context.identifier);
