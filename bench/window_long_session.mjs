@@ -2,7 +2,8 @@
 // breadcrumb back, the three views, expand and collapse the tree, search and clear, switch the metric,
 // "Next 200", the issues dialog, home and back, round and round for STEPS steps. Prints the web process's
 // anonymous PSS and the page's element count every seven rounds (105 steps), each time at the same point of a
-// round, and the growth per 100 steps after step 500 (the slope of a least-squares line through those readings).
+// round, the growth per 100 steps after step 500 (the slope of a least-squares line through those readings), and
+// the web process's memory once the session has been idle for 30 s.
 //
 //   bash web/e2e/run_suite.sh bench/window_long_session.mjs PROGRAM DATA_FOLDER [STEPS]
 //
@@ -21,6 +22,7 @@ if (!binary || !data_folder) {
 }
 const STEPS = Number(steps_text);
 const STEP_LIMIT_MS = 20000;
+const IDLE_MS = 30000;
 
 // Each step: the click in the page, then what shows once it has been handled.
 const click = (css) => `document.querySelector(${JSON.stringify(css)})?.click();`;
@@ -101,6 +103,9 @@ try {
       console.log(JSON.stringify(samples.at(-1)));
     }
   }
+  // What the engine gives back once the person stops: garbage not yet collected is not kept for good.
+  await new Promise((resolve) => setTimeout(resolve, IDLE_MS));
+  console.log(JSON.stringify({ idle_seconds: IDLE_MS / 1000, web_anon_mib: web_anon() }));
   const after = samples.filter((s) => s.step >= 500);
   if (after.length >= 2) {
     const growth = slope(after.map((s) => [s.step / 100, s.web_anon_mib]));
