@@ -1,12 +1,13 @@
 // The keyboard focus in the real window: it stays inside the issues dialog while "Show more issues" loads and
-// after it has gone, and an opened folder hands it to its first item, from which one Tab goes to the next.
+// after it has gone; an opened folder hands it to its first item, from which one Tab goes to the next; and the
+// controls that go once pressed ("Stop scan", "Clear search") hand it on, never to the page body.
 //
 //   node web/e2e/focus.e2e.mjs PROGRAM      (inside xvfb-run and dbus-run-session)
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { Key } from 'selenium-webdriver';
 import {
-  Suite, assert, By, call, make_scratch, wait_displayed, wait_equal, wait_for, wait_until, with_program,
+  Suite, assert, By, call, hold_scan, make_scratch, wait_displayed, wait_equal, wait_for, wait_until, with_program,
 } from './harness.mjs';
 
 const binary = process.argv[2];
@@ -124,5 +125,37 @@ suite.test('a folder opened by keyboard gives the focus to its first item, and o
       'one Tab goes to the next tile');
   }),
 );
+
+suite.test('Stop scan and Clear search pressed by keyboard hand the focus on when they go', () => {
+  // The scan is held at its second listing until the test has pressed Stop scan.
+  const held_root = join(make_scratch('kestova-focus-held-'), 'Held');
+  make_tree(held_root);
+  const hold = hold_scan({ binary, root: held_root, at: [2] });
+  return with_program(binary, async ({ driver }) => {
+    const started = await call(driver, 'start_scan', { request: { kind: 'local', root: held_root } });
+    assert(started.ok, `start_scan failed: ${started.error}`);
+    await wait_until(() => hold.reached(2), 'the scan is held');
+    await driver.navigate().refresh();
+    await click_until_shown(driver, By.css(`.recent-item[title="${held_root}"]`), By.css('.explorer'), 'the explorer');
+    const stop = await wait_displayed(driver, By.xpath("//button[normalize-space(.)='Stop scan']"), 'Stop scan');
+    await driver.executeScript('arguments[0].focus()', stop);
+    await press(driver, Key.ENTER);
+    await wait_until(async () => (await driver.findElements(By.css('.toast'))).length > 0, 'the stop was asked for');
+    const after_press = (await focused(driver)).name;
+    assert(['Stop scan', 'Stopping…'].includes(after_press), `the focus left the stop button: ${after_press}`);
+    await hold.release(2);
+    await wait_until(async () => (await driver.findElements(By.xpath("//button[normalize-space(.)='Stopping…']")))
+      .length === 0, 'the stop button has gone with the scan');
+    await wait_equal(async () => (await focused(driver)).name, 'Export JSON', 'the focus on Export JSON');
+
+    const search = await wait_displayed(driver, By.css('[aria-label="Search names across this scan"]'), 'the search');
+    await search.sendKeys('music');
+    const clear = await wait_displayed(driver, By.css('[aria-label="Clear search"]'), 'Clear search');
+    await driver.executeScript('arguments[0].focus()', clear);
+    await press(driver, Key.ENTER);
+    await wait_equal(async () => (await focused(driver)).name, 'Search names across this scan',
+      'the focus back in the search box');
+  }, { env: hold.env });
+});
 
 await suite.run();

@@ -1,12 +1,12 @@
-import type { ReactNode } from "react";
+import { useRef, type ReactNode } from "react";
 import CircleCheck from "lucide-react/icons/circle-check";
-import CircleStop from "lucide-react/icons/circle-stop";
 import Clock from "lucide-react/icons/clock";
 import Download from "lucide-react/icons/download";
 import LoaderCircle from "lucide-react/icons/loader-circle";
 import { in_desktop_shell } from "../client/in_desktop_shell";
 import { format_short_date } from "../shared/format_short_date";
 import type { ScanInfo } from "../shared/records";
+import { StopScanButton } from "./StopScanButton";
 
 const STATUS_TEXTS: Record<string, string> = {
   scanning: "Scan in progress",
@@ -44,6 +44,7 @@ export function ExplorerHeading({ record, running, stopping, exporting, onStop, 
   const status = record?.status;
   const statusText = (status !== undefined && STATUS_TEXTS[status]) || "Loading scan";
   const title = record === null || record.rootName === "" ? "Your storage" : record.rootName;
+  const exportButton = useRef<HTMLButtonElement>(null);
   return (
     <>
       <div className="explorer-heading">
@@ -63,21 +64,15 @@ export function ExplorerHeading({ record, running, stopping, exporting, onStop, 
           )}
         </div>
         <div className="explorer-actions">
-          {running && (
-            <button type="button" className="button" disabled={stopping} onClick={onStop}>
-              {stopping ? (
-                <LoaderCircle className="spin" size={15} aria-hidden="true" />
-              ) : (
-                <CircleStop size={15} aria-hidden="true" />
-              )}
-              {stopping ? "Stopping…" : "Stop scan"}
-            </button>
-          )}
+          {running && <StopScanButton stopping={stopping} onStop={onStop} focusAfter={exportButton} />}
+          {/* Busy exporting, it keeps the focus (aria-disabled): the person returns to it from the save dialog. */}
           <button
+            ref={exportButton}
             type="button"
             className="button primary"
-            disabled={record === null || exporting || !in_desktop_shell}
-            onClick={onExport}
+            disabled={record === null || !in_desktop_shell}
+            aria-disabled={exporting || undefined}
+            onClick={exporting ? undefined : onExport}
           >
             {exporting ? (
               <LoaderCircle className="spin" size={15} aria-hidden="true" />

@@ -1,3 +1,4 @@
+import { useRef } from "react";
 import Search from "lucide-react/icons/search";
 import X from "lucide-react/icons/x";
 
@@ -9,6 +10,7 @@ export interface ListToolbarProps {
 }
 
 export function ListToolbar({ heading, badge, searchText, onSearch }: ListToolbarProps) {
+  const searchBox = useRef<HTMLInputElement>(null);
   return (
     <div className="list-toolbar">
       <div className="list-heading">
@@ -18,6 +20,7 @@ export function ListToolbar({ heading, badge, searchText, onSearch }: ListToolba
       <div className="search-box">
         <Search className="search-icon" size={13} aria-hidden="true" />
         <input
+          ref={searchBox}
           type="search"
           placeholder="Search discovered items…"
           aria-label="Search names across this scan"
@@ -25,7 +28,16 @@ export function ListToolbar({ heading, badge, searchText, onSearch }: ListToolba
           onChange={(event) => onSearch(event.target.value)}
         />
         {searchText !== "" && (
-          <button type="button" className="search-clear" aria-label="Clear search" onClick={() => onSearch("")}>
+          <button
+            type="button"
+            className="search-clear"
+            aria-label="Clear search"
+            onClick={() => {
+              // The button goes with the text: the focus goes back to the box, not to the page body.
+              searchBox.current?.focus();
+              onSearch("");
+            }}
+          >
             <X size={12} aria-hidden="true" />
           </button>
         )}

@@ -43,6 +43,10 @@ async function open_scan(scan: ScanInfo) {
   await tick();
 }
 
+// Disabled, or busy: a busy control keeps the focus (aria-disabled) and ignores clicks.
+const unavailable = (button: HTMLElement) =>
+  (button as HTMLButtonElement).disabled || button.getAttribute("aria-disabled") === "true";
+
 const folders = (count: number, size = "1000"): NodeInfo[] =>
   Array.from({ length: count }, (_, i) =>
     make_node({ id: i + 1, name: `folder-${i}`, path: `folder-${i}`, kind: "directory", logicalBytes: size, files: 3 }),
@@ -186,16 +190,16 @@ describe("answers that arrive for another scan", () => {
     };
     await open_scan(photos);
     fireEvent.click(screen.getByRole("button", { name: "Stop scan" }));
-    expect(screen.getByRole("button", { name: "Stopping…" })).toHaveProperty("disabled", true);
+    expect(unavailable(screen.getByRole("button", { name: "Stopping…" }))).toBe(true);
     fireEvent.click(screen.getByTitle("/m"));
     await tick();
-    expect(screen.getByRole("button", { name: "Stop scan" })).toHaveProperty("disabled", false);
+    expect(unavailable(screen.getByRole("button", { name: "Stop scan" }))).toBe(false);
 
     // Both cancels still in flight: each scan keeps its own, and none goes out twice.
     fireEvent.click(screen.getByRole("button", { name: "Stop scan" }));
     fireEvent.click(screen.getByTitle(photos.source.root));
     await tick();
-    expect(screen.getByRole("button", { name: "Stopping…" })).toHaveProperty("disabled", true);
+    expect(unavailable(screen.getByRole("button", { name: "Stopping…" }))).toBe(true);
     fireEvent.click(screen.getByRole("button", { name: "Stopping…" }));
     expect(calls("cancel_scan")).toEqual([{ scanId: "scan-1" }, { scanId: "scan-2" }]);
   });
@@ -446,6 +450,62 @@ describe("the heading's actions in the desktop shell", () => {
     );
     const buttons = screen.getAllByRole("button") as HTMLButtonElement[];
     expect(buttons.map((button) => button.textContent)).toEqual(shown);
-    expect(buttons.filter((button) => button.disabled).map((button) => button.textContent)).toEqual(disabled);
+    expect(buttons.filter(unavailable).map((button) => button.textContent)).toEqual(disabled);
+  });
+});
+
+describe("the focus after the heading's and the search's own actions", () => {
+  const running = make_scan({ status: "scanning" });
+
+  it("stays on Stop scan while the cancel is in flight, then goes to Export JSON when the scan ends", async () => {
+    let finish: (value: unknown) => void = () => {};
+    serve(running, () => make_browse(folders(2)));
+    const serveRunning = backend.state.handle;
+    backend.state.handle = (name, args) =>
+      name === "cancel_scan" ? new Promise((resolve) => (finish = resolve)) : serveRunning(name, args);
+    await open_scan(running);
+    const stop = screen.getByRole("button", { name: "Stop scan" });
+    stop.focus();
+    fireEvent.click(stop);
+    await tick();
+    expect(document.activeElement?.textContent).toBe("Stopping…");
+
+    finish(null);
+    backend.state.handle = (name, args) =>
+      name === "get_scan" ? make_scan({ status: "cancelled" }) : serveRunning(name, args);
+    await tick(850);
+    expect(screen.queryByRole("button", { name: "Stop scan" })).toBeNull();
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Export JSON" }));
+  });
+
+  it("stays on Export JSON while the export is busy", async () => {
+    serve(make_scan(), () => make_browse(folders(2)));
+    const serveScan = backend.state.handle;
+    backend.state.handle = (name, args) =>
+      name === "plugin:dialog|save" ? new Promise(() => {}) : serveScan(name, args);
+    await open_scan(make_scan());
+    const exporting = screen.getByRole("button", { name: "Export JSON" });
+    exporting.focus();
+    fireEvent.click(exporting);
+    await tick();
+    // Busy, not disabled: the engine moves the focus off a control that becomes disabled (jsdom does not).
+    expect([unavailable(exporting), (exporting as HTMLButtonElement).disabled]).toEqual([true, false]);
+    expect(document.activeElement).toBe(exporting);
+    fireEvent.click(exporting);
+    expect(calls("plugin:dialog|save").length).toBe(1);
+  });
+
+  it("goes back to the search box when the search is cleared", async () => {
+    serve(make_scan(), () => make_browse(folders(2)));
+    await open_scan(make_scan());
+    fireEvent.change(screen.getByRole("searchbox", { name: "Search names across this scan" }), {
+      target: { value: "pho" },
+    });
+    const clear = screen.getByRole("button", { name: "Clear search" });
+    clear.focus();
+    fireEvent.click(clear);
+    await tick();
+    expect(screen.queryByRole("button", { name: "Clear search" })).toBeNull();
+    expect(document.activeElement).toBe(screen.getByRole("searchbox", { name: "Search names across this scan" }));
   });
 });
