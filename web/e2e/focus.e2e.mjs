@@ -7,7 +7,8 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { Key } from 'selenium-webdriver';
 import {
-  Suite, assert, By, call, hold_scan, make_scratch, wait_displayed, wait_equal, wait_for, wait_until, with_program,
+  Suite, assert, By, call, hold_scan, make_scratch, wait_click, wait_displayed, wait_equal, wait_for, wait_until,
+  with_program,
 } from './harness.mjs';
 
 const binary = process.argv[2];
@@ -114,7 +115,7 @@ suite.test('a folder opened by keyboard gives the focus to its first item, and o
     await wait_equal(async () => (await focused(driver)).name, 'music-1.bin', 'one Tab goes to the next row');
 
     // From the treemap: back at the root by its breadcrumb, then the Photos tile; the first tile, then the next.
-    await (await wait_displayed(driver, By.css('.breadcrumb-root'), 'Scan root')).click();
+    await wait_click(driver, By.css('.breadcrumb-root'), 'Scan root');
     const photos = await wait_displayed(driver, By.css('[aria-label^="Open folder Photos,"]'), 'the Photos tile');
     await driver.executeScript('arguments[0].focus()', photos);
     await press(driver, Key.ENTER);

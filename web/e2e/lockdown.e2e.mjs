@@ -9,7 +9,7 @@ import { connect, createServer } from 'node:net';
 import { join } from 'node:path';
 import {
   Suite, assert, assert_equal, call, make_profile, remove_profile, start_program, answer_chooser,
-  children_of, end_processes, profile_env, wait_until, wait_for, wait_displayed, By, with_program, page_storage_holds,
+  children_of, end_processes, profile_env, wait_until, wait_for, wait_click, By, with_program, page_storage_holds,
 } from './harness.mjs';
 
 const binary = process.argv[2];
@@ -317,7 +317,7 @@ suite.test('a name holding direction controls cannot reorder the text shown arou
     await wait_until(async () => (await call(driver, 'get_scan', { scanId: started.value.id })).value?.status === 'completed',
       'the scan completes');
     await driver.navigate().refresh();
-    await (await wait_displayed(driver, By.css(`.recent-item[title="${root}"]`), 'the scan in the sidebar')).click();
+    await wait_click(driver, By.css(`.recent-item[title="${root}"]`), 'the scan in the sidebar');
     await wait_until(async () => driver.executeScript(
       `return [...document.querySelectorAll('.item-name, .tile-name-text')].filter((e) => e.textContent === arguments[0]).length >= 2`,
       spoof), 'the name in the list and on the map');
