@@ -147,8 +147,10 @@ const COVER_SCRIPT = `
   const rect = arguments[0].getBoundingClientRect();
   const x = rect.left + rect.width / 2, y = rect.top + rect.height / 2;
   const top = document.elementFromPoint(x, y);
-  const name = (e) => e ? e.tagName.toLowerCase() + (e.className && typeof e.className === 'string' ? '.' + e.className.trim().split(/\\s+/).join('.') : '') : 'nothing';
-  return 'at (' + Math.round(x) + ', ' + Math.round(y) + ') of a ' + innerWidth + 'x' + innerHeight + ' viewport: ' + name(top);`;
+  const classes = typeof top?.className === 'string' && top.className.trim() !== ''
+    ? '.' + top.className.trim().split(/\\s+/).join('.') : '';
+  const name = top ? top.tagName.toLowerCase() + classes : 'nothing';
+  return 'at (' + Math.round(x) + ', ' + Math.round(y) + ') of a ' + innerWidth + 'x' + innerHeight + ' viewport: ' + name;`;
 
 // Clicks the element once it is there, displayed and enabled. A click that meets an element just replaced or
 // covered has not happened, so it is tried again, within the same bound; a failure says what covered it.
