@@ -26,7 +26,8 @@ namespace kestova {
 
 // Longest time without an accepted line; strictly more ends the scan.
 inline constexpr std::chrono::milliseconds kRemoteStallLimit{90000};
-inline constexpr std::size_t kEventLineChannelCapacity = 64;
+// Batches of checked lines (64 lines at most each) that may wait between the reader and the session.
+inline constexpr std::size_t kEventLineChannelCapacity = 4;
 // Room asked for in the pipe of ssh's standard output, so that ssh can keep reading from the network while
 // the session commits a batch; the system's limit and its default pipe also serve.
 inline constexpr std::size_t kSshOutputPipeBytes = std::size_t{1} << 20;
