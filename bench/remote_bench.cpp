@@ -1,8 +1,9 @@
 // A remote scan over ssh to 127.0.0.1 against the local scan of the same warm tree of 200,001 entries, both end
 // to end (start_scan through the command layer → the scan worker → scans.db), beside the Linux helper alone
 // (python3 < request > file) and the helper's floor alone (bench/helper_floor.py: the same walk writing the
-// same lines, ready-made, and nothing else). Every round runs each of the four once, so the load of a shared
-// machine falls on all alike; one untimed local scan and one untimed helper run come first.
+// same lines, ready-made, and nothing else), and an ssh session that runs `true`, the connection's fixed cost.
+// Every round runs each of the five once, so the load of a shared machine falls on all alike; one untimed local
+// scan and one untimed helper run come first.
 // Prints best and mean of each, the ratios of the means, each one's spread (mean / best) and the load.
 // Target: the remote mean at least 0.9× the local mean's speed; where the floor alone is too slow for that,
 // the remote mean within 1.15× of the floor's. Each mean within 1.3× of its best.
@@ -138,6 +139,17 @@ double timed_floor() {
                        quoted(g_folder / "lines") + " " + quoted(tree()) + " > " + quoted(g_folder / "floor-lines"));
 }
 
+// An ssh session that runs nothing on the far side: the connection's own cost, which the remote scan pays
+// before its first line and the local scan never does.
+double timed_connect() {
+  return timed_command("/usr/bin/ssh -F none -T -o BatchMode=yes -o StrictHostKeyChecking=no "
+                       "-o UserKnownHostsFile=/dev/null -o GlobalKnownHostsFile=/dev/null -o LogLevel=ERROR "
+                       "-o IdentitiesOnly=yes -o " +
+                       quoted(fs::path("IdentityFile=" + environment("KESTOVA_TEST_SSH_KEY"))) + " -p " +
+                       environment("KESTOVA_TEST_SSH_PORT") + " -l " + quoted(fs::path(environment("KESTOVA_TEST_SSH_USER"))) +
+                       " 127.0.0.1 true < /dev/null");
+}
+
 bool prepare_helper_runs() {
   std::ofstream(g_folder / "helper.py", std::ios::binary) << kestova::linux_helper_script();
   std::ofstream(g_folder / "request", std::ios::binary) << nlohmann::json{{"root", tree().string()}}.dump() << '\n';
@@ -192,20 +204,22 @@ int main(int argc, char** argv) {
   // writes the lines the floor writes.
   if (timed_scan(local, -1) < 0 || !prepare_helper_runs()) return 1;
   std::printf("load before: %s\n", load_average().c_str());
-  std::vector<double> local_seconds, remote_seconds, helper_seconds, floor_seconds;
+  std::vector<double> local_seconds, remote_seconds, helper_seconds, floor_seconds, connect_seconds;
   int status = 0;
   for (int run = 0; run < runs && status == 0; ++run) {
     const double l = timed_scan(local, 2 * run);
     const double r = timed_scan(ssh_request(), 2 * run + 1);
     const double h = timed_helper();
     const double f = timed_floor();
-    if (l < 0 || r < 0 || h < 0 || f < 0) status = 1;
+    const double c = timed_connect();
+    if (l < 0 || r < 0 || h < 0 || f < 0 || c < 0) status = 1;
     local_seconds.push_back(l);
     remote_seconds.push_back(r);
     helper_seconds.push_back(h);
     floor_seconds.push_back(f);
-    std::printf("round %d: local %.2f s, remote %.2f s, helper %.2f s, floor %.2f s (load %s)\n", run + 1, l, r, h,
-                f, load_average().c_str());
+    connect_seconds.push_back(c);
+    std::printf("round %d: local %.2f s, remote %.2f s, helper %.2f s, floor %.2f s, ssh connect %.2f s (load %s)\n",
+                run + 1, l, r, h, f, c, load_average().c_str());
     std::fflush(stdout);
   }
   if (status == 0) {
@@ -214,12 +228,14 @@ int main(int argc, char** argv) {
     print_runs("helper", helper_seconds);
     print_runs("floor", floor_seconds);
     const Figures l = figures_of(local_seconds), r = figures_of(remote_seconds), h = figures_of(helper_seconds),
-                  f = figures_of(floor_seconds);
+                  f = figures_of(floor_seconds), c = figures_of(connect_seconds);
     std::printf("remote speed / local speed (means): %.2f (target at least 0.90)\n", l.mean / r.mean);
     std::printf("remote time / floor time (means): %.2f (the target where the floor is slower than %.2f s: at most "
                 "1.15)\n",
                 r.mean / f.mean, l.mean / 0.9);
     std::printf("helper time / floor time (means): %.2f\n", h.mean / f.mean);
+    std::printf("ssh connection alone: best %.2f s, mean %.2f s; remote time less it / local time (means): %.2f\n",
+                c.best, c.mean, (r.mean - c.mean) / l.mean);
     std::printf("spread, mean / best: local %.2f, remote %.2f, helper %.2f, floor %.2f (target at most 1.30)\n",
                 l.mean / l.best, r.mean / r.best, h.mean / h.best, f.mean / f.best);
     std::printf("load after: %s\n", load_average().c_str());

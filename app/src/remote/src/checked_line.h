@@ -17,7 +17,8 @@ struct CheckedLine {
   ScanEvent event;  // the line's event when Accepted
 };
 
-// Reads the line with the scanner's event reader, then checks it against the remote event rules.
+// Reads the line (a node line of the helper's fixed shape quickly, any other with the scanner's event reader),
+// then checks it against the remote event rules.
 // Pure; any thread.
 CheckedLine check_event_line(std::string_view line);
 

@@ -42,6 +42,8 @@ struct Session {
   bool completion_seen = false;
   bool stream_closed = false;
   Clock::time_point last_activity = Clock::now();
+  CheckedBatch batch{};  // the lines received and not yet handled, from `next` on
+  std::size_t next = 0;
 };
 
 Status fail(std::string_view message) { return make_error(std::string(message)); }
@@ -83,30 +85,42 @@ bool stalled(const Session& session) {
   return now - session.last_activity > session.stall_limit;
 }
 
+// Whether a line is ready: one left in the batch at hand, or else a new batch received within 50 ms.
+bool has_line(Session& session) {
+  if (session.next < session.batch.size()) return true;
+  if (session.stream_closed) {
+    std::this_thread::sleep_for(kClosedStreamSleep);
+    return false;
+  }
+  std::optional<CheckedBatch> received;
+  switch (session.lines.receive_for(kLineWait, received)) {
+    case EventLineChannel::Received::TimedOut:
+      return false;
+    case EventLineChannel::Received::Closed:
+      session.stream_closed = true;
+      return false;
+    case EventLineChannel::Received::Item:
+      break;
+  }
+  session.batch = std::move(*received);
+  session.next = 0;
+  return !session.batch.empty();
+}
+
 // Runs turns until the scan has ended one way or another. Each turn waits at most 50 ms, so the cancel
 // flag, the stall limit and the exit of ssh are seen promptly; the stall limit bounds a silent helper.
 Status run_turns(Session& session) {
   while (true) {
     if (session.cancel.is_set()) return session.sink(FinishedEvent{true});
     if (stalled(session)) return fail(kStalled);
-    if (session.stream_closed) {
-      std::this_thread::sleep_for(kClosedStreamSleep);
-    } else {
-      std::optional<Result<CheckedLine>> entry;
-      switch (session.lines.receive_for(kLineWait, entry)) {
-        case EventLineChannel::Received::TimedOut:
-          break;
-        case EventLineChannel::Received::Closed:
-          session.stream_closed = true;
-          break;
-        case EventLineChannel::Received::Item:
-          if (!*entry) return std::move(*entry).take_error();
-          if (Status handled = handle_line(session, std::move(**entry)); !handled) return handled;
-          session.last_activity = Clock::now();
-          // While lines arrive the stream is open, so ssh's exit could not end the session yet; testing it
-          // for every line would cost a system call each. A quiet turn or the closed stream tests it.
-          continue;
-      }
+    if (has_line(session)) {
+      CheckedEntry& entry = session.batch[session.next++];
+      if (!entry) return std::move(entry).take_error();
+      if (Status handled = handle_line(session, std::move(*entry)); !handled) return handled;
+      session.last_activity = Clock::now();
+      // While lines arrive the stream is open, so ssh's exit could not end the session yet; testing it for
+      // every line would cost a system call each. A quiet turn or the closed stream tests it.
+      continue;
     }
     auto exit_code = session.child.try_wait();
     if (!exit_code) return fail(kMonitorFailed);

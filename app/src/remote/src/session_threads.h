@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "kestova/common/bounded_channel.h"
 #include "checked_line.h"
@@ -12,14 +13,19 @@
 
 namespace kestova {
 
-// One entry of the event-line channel: a line, read and checked, or the reader's error text.
-using EventLineChannel = BoundedChannel<Result<CheckedLine>>;
+// A line, read and checked, or the reader's error text.
+using CheckedEntry = Result<CheckedLine>;
+// Lines cross to the session in batches, in the order read: handing each over alone costs both threads a lock
+// and often a wake-up per line. A batch goes once it holds 64 lines or 64 KiB of line text, once no whole line
+// is left in the reader's buffer (so no line waits for the next read), and with the error that ends the reading.
+using CheckedBatch = std::vector<CheckedEntry>;
+using EventLineChannel = BoundedChannel<CheckedBatch>;
 
 // Writes all of `bytes`, then one line feed if that succeeded; failures are ignored. Closes the pipe.
 void feed_stdin_line(PipeEnd pipe, std::string bytes);
 
 // Reads event lines until the end of the stream, an error (which it sends) or the receiver's going, and
-// sends each one checked. Dropping the sender at the end is what the session sees as the stream closing.
+// sends them checked, in batches. Dropping the sender at the end is what the session sees as the stream closing.
 void forward_event_lines(PipeEnd pipe, EventLineChannel::Sender sender);
 
 // The same over any source of bytes. An exception on the way is sent as the read error "Could not read SSH

@@ -13,7 +13,9 @@
 namespace kestova {
 
 inline constexpr std::size_t kLargestEventLine = 262144;  // line feed included
-inline constexpr std::size_t kLineReaderBuffer = 8192;
+// Large reads keep ssh's own output buffer short: each read that frees only a little of the pipe costs ssh a
+// write and a move of all it still holds.
+inline constexpr std::size_t kLineReaderBuffer = 65536;
 
 // A byte stream behind a fixed buffer. `read` fills up to `size` bytes and answers how many it gave,
 // 0 at the end of the stream, or an error.
