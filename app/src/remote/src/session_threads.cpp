@@ -7,7 +7,7 @@ namespace kestova {
 namespace {
 
 constexpr std::string_view kReadFailed = "Could not read SSH scan data";
-constexpr std::size_t kBatchLines = 64;
+constexpr std::size_t kBatchLines = 256;
 constexpr std::size_t kBatchBytes = 65536;
 
 // Gathers checked lines and sends them as batches; answers false once the receiver has gone.

@@ -16,8 +16,11 @@ namespace kestova {
 // A line, read and checked, or the reader's error text.
 using CheckedEntry = Result<CheckedLine>;
 // Lines cross to the session in batches, in the order read: handing each over alone costs both threads a lock
-// and often a wake-up per line. A batch goes once it holds 64 lines or 64 KiB of line text, once no whole line
+// and often a wake-up per line. A batch goes once it holds 256 lines or 64 KiB of line text, once no whole line
 // is left in the reader's buffer (so no line waits for the next read), and with the error that ends the reading.
+// A batch is so about one read of the pipe, and each time the session frees half the channel the reader takes
+// some 512 KiB from ssh at once: drained in small pieces, ssh moves what it holds for every piece, which cost it
+// about half a second of CPU in a scan of 200,000 entries.
 using CheckedBatch = std::vector<CheckedEntry>;
 using EventLineChannel = BoundedChannel<CheckedBatch>;
 

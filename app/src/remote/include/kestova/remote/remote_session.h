@@ -26,8 +26,9 @@ namespace kestova {
 
 // Longest time without an accepted line; strictly more ends the scan.
 inline constexpr std::chrono::milliseconds kRemoteStallLimit{90000};
-// Batches of checked lines (64 lines or 64 KiB and one line at most each) that may wait between the reader and
-// the session: about 1,000 lines, enough that the session rarely finds none while the reader waits to be woken.
+// Batches of checked lines (256 lines or 64 KiB and one line at most each) that may wait between the reader and
+// the session: up to about 1 MiB of lines, enough that the session rarely finds none while the reader waits to be
+// woken.
 inline constexpr std::size_t kEventLineChannelCapacity = 16;
 // Room asked for in the pipe of ssh's standard output, so that ssh can keep reading from the network while
 // the session commits a batch; the system's limit and its default pipe also serve.
