@@ -1,6 +1,7 @@
 #include "kestova/common/utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace kestova {
 namespace {
@@ -40,10 +41,24 @@ std::size_t sequence_length(std::string_view s, std::size_t i, std::size_t& bad_
   return need + 1;
 }
 
+// Where the run of ASCII bytes that starts at `i` ends, taken eight bytes at a time: nearly every byte of
+// the remote helper's lines is ASCII, and judging each byte alone was half of what reading them cost.
+std::size_t end_of_ascii(std::string_view s, std::size_t i) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+  while (i + sizeof(std::uint64_t) <= s.size()) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + i, sizeof word);
+    if ((word & kHighBits) != 0) break;
+    i += sizeof word;
+  }
+  while (i < s.size() && static_cast<std::uint8_t>(s[i]) < 0x80) ++i;
+  return i;
+}
+
 }  // namespace
 
 bool is_valid_utf8(std::string_view bytes) {
-  for (std::size_t i = 0; i < bytes.size();) {
+  for (std::size_t i = end_of_ascii(bytes, 0); i < bytes.size(); i = end_of_ascii(bytes, i)) {
     std::size_t bad = 0;
     const std::size_t n = sequence_length(bytes, i, bad);
     if (n == 0) return false;

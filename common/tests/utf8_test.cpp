@@ -31,5 +31,19 @@ TEST(Utf8, ValidityAndLossyConversion) {
   }
 }
 
+// Long ASCII runs are judged eight bytes at a time: a sequence at any place among them, whole or broken, at a
+// word's edge or across it, and the bytes after it still count.
+TEST(Utf8, SequencesAnywhereInLongAsciiRuns) {
+  for (std::size_t at = 0; at <= 17; ++at) {
+    const std::string before(at, 'a');
+    const std::string after(17 - at, 'z');
+    EXPECT_TRUE(is_valid_utf8(before + "\xc3\xa9" + after)) << at;
+    EXPECT_TRUE(is_valid_utf8(before + "\xf0\x9f\x98\x80" + after)) << at;
+    EXPECT_FALSE(is_valid_utf8(before + "\xff" + after)) << at;
+    EXPECT_FALSE(is_valid_utf8(before + "\xc3" + after)) << at;
+    EXPECT_FALSE(is_valid_utf8(before + "\xc3\xa9" + after + "\x80")) << at;
+  }
+}
+
 }  // namespace
 }  // namespace kestova
