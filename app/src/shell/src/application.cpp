@@ -10,6 +10,7 @@
 #include "main_thread.h"
 #include "main_window.h"
 #include "schemes.h"
+#include "web_process_memory.h"
 #include "web_storage.h"
 
 namespace kestova::shell {
@@ -221,6 +222,7 @@ Builder& Builder::invoke_handler(CommandHandler handler) {
 Status Builder::run(AppContext context, RunOptions options) {
   if (!options.automation) clear_inspector_variables();
   paint_on_the_cpu();
+  give_large_blocks_their_own_mappings();
   // Before GTK reads it: the X11 class and the Wayland app id then carry the identifier that the desktop entry
   // and the icon are named after, not the executable's file name.
   const std::string identifier(context.identifier);
