@@ -107,7 +107,10 @@ void create_web_context(Shell& shell) {
   Result<WebStorageFolders> folders = prepare_web_storage(shell.context.identifier);
   if (!folders) fail_unexpectedly("Failed to setup app: " + folders.error());
   WebKitWebsiteDataManager* data_manager = new_data_manager(*folders);
-  shell.web_context = webkit_web_context_new_with_website_data_manager(data_manager);
+  WebKitMemoryPressureSettings* pressure = new_memory_pressure_settings(kWebProcessMemoryPressure);
+  shell.web_context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager,
+                                                      "memory-pressure-settings", pressure, nullptr));
+  webkit_memory_pressure_settings_free(pressure);
   g_object_unref(data_manager);
   register_asset_scheme(shell.web_context, &shell.context.assets);
   register_ipc_scheme(shell.web_context, &shell.routes,

@@ -1,7 +1,31 @@
 // What keeps the page's process (WebKit's web process) at a level over a long session instead of climbing.
 #pragma once
 
+#include <webkit2/webkit2.h>
+
 namespace kestova::shell {
+
+// WebKit's memory-pressure handler in the page's process: every `poll_seconds` it compares the process's own
+// memory (its private anonymous pages) with fractions of `limit_mib`. Above the conservative one it drops its
+// caches; above the strict one it also throws away compiled script, collects and hands freed memory back. No kill
+// fraction: the page's process is never ended for its size.
+struct MemoryPressure {
+  unsigned limit_mib;
+  double conservative;  // fraction of the limit, below `strict`
+  double strict;
+  double poll_seconds;
+};
+
+// The page holds about 150–190 MiB of its own memory in use; what it frees in a session (collected script
+// objects, the engine's caches) stayed with the process, about 1 MiB more per 100 steps of a person's use. Above
+// about 184 MiB it is given back within 30 s, at the cost of one collection per half minute while the page stays
+// above that: no step of the long-session benchmark became slower.
+inline constexpr MemoryPressure kWebProcessMemoryPressure{1024, 0.15, 0.18, 30};
+
+// A settings object holding `pressure`. WebKit refuses a conservative fraction at or above the strict one it
+// holds, and the reverse, keeping its default with nothing but a warning; the two are set in the order that it
+// accepts.
+WebKitMemoryPressureSettings* new_memory_pressure_settings(const MemoryPressure& pressure);
 
 // glibc raises its threshold for giving a large block a mapping of its own to the largest such block freed so far.
 // The page's process frees tile- and texture-sized blocks all the time, so from then on they were carved from the
