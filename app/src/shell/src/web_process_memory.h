@@ -18,9 +18,10 @@ struct MemoryPressure {
 
 // The page holds about 150–190 MiB of its own memory in use; what it frees in a session (collected script
 // objects, the engine's caches) stayed with the process, about 1 MiB more per 100 steps of a person's use. Above
-// about 184 MiB it is given back within 30 s, at the cost of one collection per half minute while the page stays
-// above that: no step of the long-session benchmark became slower.
-inline constexpr MemoryPressure kWebProcessMemoryPressure{1024, 0.15, 0.18, 30};
+// about 184 MiB it is given back within 15 s, at the cost of one collection per quarter minute while the page
+// stays above that: the long-session benchmark took no longer than without it (a 30 s check levelled off less
+// surely).
+inline constexpr MemoryPressure kWebProcessMemoryPressure{1024, 0.15, 0.18, 15};
 
 // A settings object holding `pressure`. WebKit refuses a conservative fraction at or above the strict one it
 // holds, and the reverse, keeping its default with nothing but a warning; the two are set in the order that it
