@@ -10,6 +10,7 @@
 #include "main_thread.h"
 #include "main_window.h"
 #include "schemes.h"
+#include "web_process_memory.h"
 #include "web_storage.h"
 
 namespace kestova::shell {
@@ -106,7 +107,10 @@ void create_web_context(Shell& shell) {
   Result<WebStorageFolders> folders = prepare_web_storage(shell.context.identifier);
   if (!folders) fail_unexpectedly("Failed to setup app: " + folders.error());
   WebKitWebsiteDataManager* data_manager = new_data_manager(*folders);
-  shell.web_context = webkit_web_context_new_with_website_data_manager(data_manager);
+  WebKitMemoryPressureSettings* pressure = new_memory_pressure_settings(kWebProcessMemoryPressure);
+  shell.web_context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager,
+                                                      "memory-pressure-settings", pressure, nullptr));
+  webkit_memory_pressure_settings_free(pressure);
   g_object_unref(data_manager);
   register_asset_scheme(shell.web_context, &shell.context.assets);
   register_ipc_scheme(shell.web_context, &shell.routes,
@@ -221,6 +225,7 @@ Builder& Builder::invoke_handler(CommandHandler handler) {
 Status Builder::run(AppContext context, RunOptions options) {
   if (!options.automation) clear_inspector_variables();
   paint_on_the_cpu();
+  give_large_blocks_their_own_mappings();
   // Before GTK reads it: the X11 class and the Wayland app id then carry the identifier that the desktop entry
   // and the icon are named after, not the executable's file name.
   const std::string identifier(context.identifier);
