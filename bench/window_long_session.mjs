@@ -1,9 +1,12 @@
 // A long session of a person's use on a stored scan, and the web process's memory over it: open a folder,
 // breadcrumb back, the three views, expand and collapse the tree, search and clear, switch the metric,
-// "Next 200", the issues dialog, home and back, round and round for STEPS steps. Prints the web process's
-// anonymous PSS and the page's element count every seven rounds (105 steps), each time at the same point of a
-// round, the growth per 100 steps after step 500 (the slope of a least-squares line through those readings), and
-// the web process's memory once the session has been idle for 30 s.
+// "Next 200", the issues dialog, home and back, round and round for STEPS steps. Reads the web process's
+// anonymous PSS at the end of every round (15 steps), and prints it with the page's element count every seven
+// rounds (105 steps). Prints the growth per 100 steps after step 500, the slope of a least-squares line through
+// every round's reading with its standard error, and the same slope through the seven-round readings alone (as
+// earlier runs of this benchmark gave it), then the web process's memory once the session has been idle for 30 s.
+// The engine hands memory back in steps, so one reading can sit tens of MiB above or below the trend: with a
+// reading every seven rounds the slope alone moved by about 1 MiB per 100 steps between runs of one build.
 //
 //   bash web/e2e/run_suite.sh bench/window_long_session.mjs PROGRAM DATA_FOLDER [STEPS]
 //
@@ -61,18 +64,23 @@ const ROUND = [
   ['back to the scan', click('.recent-item'), shown('.explorer')],
 ];
 
-// Seven rounds between readings: about every 100 steps.
+// Seven rounds between printed readings: about every 100 steps.
 const SAMPLE_STEPS = 7 * ROUND.length;
 
-// The least-squares slope of [x, y] points: one reading that a collection happens to meet moves it little.
-function slope(points) {
+// The least-squares slope of [x, y] points and its standard error: one reading that a collection happens to meet
+// moves it little.
+function fit(points) {
   const mean = (values) => values.reduce((sum, value) => sum + value, 0) / values.length;
   const mx = mean(points.map(([x]) => x));
   const my = mean(points.map(([, y]) => y));
   const covariance = points.reduce((sum, [x, y]) => sum + (x - mx) * (y - my), 0);
   const variance = points.reduce((sum, [x]) => sum + (x - mx) ** 2, 0);
-  return covariance / variance;
+  const slope = covariance / variance;
+  const residuals = points.reduce((sum, [x, y]) => sum + (y - my - slope * (x - mx)) ** 2, 0);
+  const error = points.length > 2 ? Math.sqrt(residuals / (points.length - 2) / variance) : NaN;
+  return { slope, error };
 }
+const two_places = (value) => Math.round(value * 100) / 100;
 
 const profile = make_profile('kestova-long-session-');
 mkdirSync(profile.data, { recursive: true });
@@ -97,20 +105,23 @@ try {
     await wait_until(() => driver.executeScript(done), `step ${step}, ${name}`, STEP_LIMIT_MS);
     // Always at the same point of a round (its end: the scan just opened again), so that each reading sees the
     // same page.
+    if (step % ROUND.length === 0) samples.push({ step, web_anon_mib: web_anon() });
     if (step % SAMPLE_STEPS === 0) {
       const elements = await driver.executeScript('return document.getElementsByTagName("*").length');
-      samples.push({ step, web_anon_mib: web_anon(), elements, seconds: Math.round((Date.now() - started) / 1000) });
-      console.log(JSON.stringify(samples.at(-1)));
+      console.log(JSON.stringify({ ...samples.at(-1), elements, seconds: Math.round((Date.now() - started) / 1000) }));
     }
   }
   // What the engine gives back once the person stops: garbage not yet collected is not kept for good.
   await new Promise((resolve) => setTimeout(resolve, IDLE_MS));
   console.log(JSON.stringify({ idle_seconds: IDLE_MS / 1000, web_anon_mib: web_anon() }));
   const after = samples.filter((s) => s.step >= 500);
-  if (after.length >= 2) {
-    const growth = slope(after.map((s) => [s.step / 100, s.web_anon_mib]));
-    console.log(JSON.stringify({ steps: STEPS, growth_mib_per_100_steps_after_500: Math.round(growth * 100) / 100,
-      load: readFileSync('/proc/loadavg', 'utf8').trim() }));
+  const seven_rounds = after.filter((s) => s.step % SAMPLE_STEPS === 0);
+  if (seven_rounds.length >= 2) {
+    const every_round = fit(after.map((s) => [s.step / 100, s.web_anon_mib]));
+    const as_before = fit(seven_rounds.map((s) => [s.step / 100, s.web_anon_mib]));
+    console.log(JSON.stringify({ steps: STEPS, growth_mib_per_100_steps_after_500: two_places(every_round.slope),
+      standard_error: two_places(every_round.error), readings: after.length,
+      seven_round_readings_only: two_places(as_before.slope), load: readFileSync('/proc/loadavg', 'utf8').trim() }));
   }
 } finally {
   await program.stop();

@@ -31,6 +31,12 @@ TEST(WebProcessMemory, TheSettingsHoldWhatWasAsked) {
   }
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 // In a newly started process: frees a block larger than glibc's initial threshold, then asks for a 256 KiB one.
 // Exits 0 when that block has a mapping of its own (glibc marks it in the chunk's size word), 1 when it was
 // carved from a heap.
@@ -54,9 +60,7 @@ TEST(WebProcessMemory, TheSettingsHoldWhatWasAsked) {
 // afterwards. A value already in the environment stays, and then glibc's own behaviour shows: after the large
 // block is freed, a 256 KiB block comes from a heap again.
 TEST(WebProcessMemory, LargeBlocksOfLaterProcessesHaveTheirOwnMappings) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer has its own allocator";
-#else
+  if (kUnderAddressSanitizer) GTEST_SKIP() << "AddressSanitizer has its own allocator";
   GTEST_FLAG_SET(death_test_style, "threadsafe");  // the child is started anew, so glibc reads its environment
   const char* saved = std::getenv("GLIBC_TUNABLES");
   const std::string old = saved ? saved : "";
@@ -82,7 +86,6 @@ TEST(WebProcessMemory, LargeBlocksOfLaterProcessesHaveTheirOwnMappings) {
   } else {
     ::unsetenv("GLIBC_TUNABLES");
   }
-#endif
 }
 
 }  // namespace
