@@ -225,7 +225,6 @@ Builder& Builder::invoke_handler(CommandHandler handler) {
 Status Builder::run(AppContext context, RunOptions options) {
   if (!options.automation) clear_inspector_variables();
   paint_on_the_cpu();
-  give_large_blocks_their_own_mappings();
   // Before GTK reads it: the X11 class and the Wayland app id then carry the identifier that the desktop entry
   // and the icon are named after, not the executable's file name.
   const std::string identifier(context.identifier);

@@ -16,8 +16,4 @@ WebKitMemoryPressureSettings* new_memory_pressure_settings(const MemoryPressure&
   return settings;
 }
 
-void give_large_blocks_their_own_mappings() {
-  g_setenv("GLIBC_TUNABLES", "glibc.malloc.mmap_threshold=131072", FALSE);
-}
-
 }  // namespace kestova::shell
