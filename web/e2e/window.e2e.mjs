@@ -123,15 +123,18 @@ suite.test('the bridge answers the commands and refuses what the window may not 
   }),
 );
 
-suite.test('a real folder chooser answers the typed folder, a cancelled save chooser answers null', () =>
+suite.test('a real folder chooser answers the typed folder, repeated slashes made one; a cancelled save chooser answers null', () =>
   with_program(binary, async (program, profile) => {
     const { driver } = program;
-    const chosen = call(driver, 'plugin:dialog|open', { options: { directory: true, multiple: false, title: 'Choose the test folder' } });
-    await answer_chooser('Choose the test folder', tree_root);
-    assert_equal(await chosen, { ok: true, value: tree_root }, 'open dialog');
+    // GTK keeps a typed leading "//"; the answer does not.
+    for (const typed of [tree_root, `/${tree_root}`]) {
+      const chosen = call(driver, 'plugin:dialog|open', { options: { directory: true, multiple: false, title: 'Choose the test folder' } });
+      await answer_chooser('Choose the test folder', typed);
+      assert_equal(await chosen, { ok: true, value: tree_root }, `open dialog, typed ${typed}`);
+    }
 
     const saved = call(driver, 'plugin:dialog|save', { options: { title: 'Save the test report', defaultPath: 'r.json', filters: [{ name: 'JSON', extensions: ['json'] }] } });
-    await answer_chooser('Save the test report', join(profile.root, 'report.json'), { save: true });
+    await answer_chooser('Save the test report', `/${join(profile.root, 'report.json')}`, { save: true });
     assert_equal(await saved, { ok: true, value: join(profile.root, 'report.json') }, 'save dialog');
 
     const cancelled = call(driver, 'plugin:dialog|save', { options: { title: 'Cancel this one', defaultPath: 'r.json' } });
