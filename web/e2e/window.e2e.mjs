@@ -202,11 +202,12 @@ suite.test('a failing start shows its message in a dialog and ends with exit cod
       const ended = run_plain(binary, profile, { env: { KESTOVA_DATA_DIR: data_folder }, timeout_ms: 180000 });
       const dialog = await wait_until(() => visible_window(STARTUP_FAILURE_TITLE), `${failure.name}: the dialog is shown`);
       assert(!visible_window('^Kestova$'), `${failure.name}: the main window is hidden behind the dialog`);
-      execFileSync('xdotool', ['windowfocus', '--sync', dialog]);
-      execFileSync('xdotool', ['key', 'shift+Tab', 'ctrl+a']);
+      // Keys are sent again on every try: one that reached the dialog before it took the focus is lost.
       const message = await wait_until(() => {
+        execFileSync('xdotool', ['windowfocus', '--sync', dialog]);
+        execFileSync('xdotool', ['key', 'shift+Tab', 'ctrl+a']);
         const text = primary_selection();
-        return text.startsWith('Failed to setup app: ') && text;
+        return text.startsWith('Failed to setup app: ') && text.includes(failure.path(data_folder)) && text;
       }, `${failure.name}: the dialog's message can be selected`);
       assert(message.includes(failure.path(data_folder)) && message.includes(failure.says), `${failure.name}: ${message}`);
       execFileSync('xdotool', ['key', failure.close]);
