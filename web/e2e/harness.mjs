@@ -414,9 +414,10 @@ async function press_in_window(title, ...keys) {
 
 // Types a path into the GTK chooser whose title is given and presses its accept key, once (WebDriver cannot reach
 // native choosers). The accept button is pressed by its mnemonic, because Return would first take the location
-// entry's completion.
+// entry's completion. Whatever the entry already holds (under load GTK has put a "/" there first) is selected,
+// so the typed path replaces it.
 export async function type_into_chooser(title, path, { save = false } = {}) {
-  await press_in_window(title, save ? 'ctrl+a' : 'ctrl+l', { type: path });
+  await press_in_window(title, ...(save ? ['ctrl+a'] : ['ctrl+l', 'ctrl+a']), { type: path });
   await new Promise((r) => setTimeout(r, 300));
   execFileSync('xdotool', ['key', save ? 'alt+s' : 'alt+o']);
 }

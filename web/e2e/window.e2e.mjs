@@ -3,11 +3,12 @@
 //
 //   node web/e2e/window.e2e.mjs PROGRAM      (inside xvfb-run and dbus-run-session)
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdirSync, writeFileSync, readFileSync } from 'node:fs';
+import { chmodSync, mkdirSync, writeFileSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
   Suite, assert, assert_equal, call, make_profile, remove_profile, start_program, run_plain, answer_chooser, cancel_chooser,
   pss_kib, profile_env, make_scratch, wait_until, wait_for, with_program, page_storage_holds, process_alive, hold_scan,
+  visible_window,
 } from './harness.mjs';
 
 const binary = process.argv[2];
@@ -122,15 +123,18 @@ suite.test('the bridge answers the commands and refuses what the window may not 
   }),
 );
 
-suite.test('a real folder chooser answers the typed folder, a cancelled save chooser answers null', () =>
+suite.test('a real folder chooser answers the typed folder, repeated slashes made one; a cancelled save chooser answers null', () =>
   with_program(binary, async (program, profile) => {
     const { driver } = program;
-    const chosen = call(driver, 'plugin:dialog|open', { options: { directory: true, multiple: false, title: 'Choose the test folder' } });
-    await answer_chooser('Choose the test folder', tree_root);
-    assert_equal(await chosen, { ok: true, value: tree_root }, 'open dialog');
+    // GTK keeps a typed leading "//"; the answer does not.
+    for (const typed of [tree_root, `/${tree_root}`]) {
+      const chosen = call(driver, 'plugin:dialog|open', { options: { directory: true, multiple: false, title: 'Choose the test folder' } });
+      await answer_chooser('Choose the test folder', typed);
+      assert_equal(await chosen, { ok: true, value: tree_root }, `open dialog, typed ${typed}`);
+    }
 
     const saved = call(driver, 'plugin:dialog|save', { options: { title: 'Save the test report', defaultPath: 'r.json', filters: [{ name: 'JSON', extensions: ['json'] }] } });
-    await answer_chooser('Save the test report', join(profile.root, 'report.json'), { save: true });
+    await answer_chooser('Save the test report', `/${join(profile.root, 'report.json')}`, { save: true });
     assert_equal(await saved, { ok: true, value: join(profile.root, 'report.json') }, 'save dialog');
 
     const cancelled = call(driver, 'plugin:dialog|save', { options: { title: 'Cancel this one', defaultPath: 'r.json' } });
@@ -158,13 +162,78 @@ suite.test('a second start hands over and exits 0, leaving one window and the ru
   }, { env: hold.env });
 });
 
-suite.test('a failing set-up hook ends the start with exit code 101 and the message on standard error', async () => {
+// What the dialog shows, read as a person would copy it: its message label selected (shift+Tab from the Close
+// button, then ctrl+a) lands in the primary selection.
+function primary_selection() {
+  try {
+    return execFileSync('xclip', ['-o', '-selection', 'primary'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+  } catch {
+    return '';
+  }
+}
+
+const STARTUP_FAILURE_TITLE = '^Kestova could not start$';
+
+// Each start fails in the set-up hook; the dialog names the path and what is wrong until it is closed by the key.
+const startup_failures = [
+  {
+    name: 'a data folder that others can write',
+    make: (root) => { const folder = join(root, 'open'); mkdirSync(folder, { mode: 0o777 }); chmodSync(folder, 0o777); return folder; },
+    says: 'can be written by other users', path: (folder) => folder, close: 'Return',
+  },
+  {
+    name: 'scans.db a folder',
+    make: (root) => { const folder = join(root, 'db-folder'); mkdirSync(join(folder, 'scans.db'), { recursive: true, mode: 0o700 }); chmodSync(folder, 0o700); return folder; },
+    says: 'is a folder', path: (folder) => join(folder, 'scans.db'), close: 'Escape',
+  },
+  {
+    name: 'a data folder that is a file',
+    make: (root) => { const file = join(root, 'not-a-folder'); writeFileSync(file, 'x'); return file; },
+    says: 'cannot be created', path: (file) => file, close: 'Return',
+  },
+];
+
+suite.test('a failing start shows its message in a dialog and ends with exit code 101 once it is closed', async () => {
+  for (const failure of startup_failures) {
+    const profile = make_profile();
+    try {
+      const data_folder = failure.make(profile.root);
+      // The bound is for a start that hangs; the dialog waits for the test's key.
+      const ended = run_plain(binary, profile, { env: { KESTOVA_DATA_DIR: data_folder }, timeout_ms: 180000 });
+      const dialog = await wait_until(() => visible_window(STARTUP_FAILURE_TITLE), `${failure.name}: the dialog is shown`);
+      assert(!visible_window('^Kestova$'), `${failure.name}: the main window is hidden behind the dialog`);
+      // Keys are sent again on every try: one that reached the dialog before it took the focus is lost.
+      const message = await wait_until(() => {
+        execFileSync('xdotool', ['windowfocus', '--sync', dialog]);
+        execFileSync('xdotool', ['key', 'shift+Tab', 'ctrl+a']);
+        const text = primary_selection();
+        return text.startsWith('Failed to setup app: ') && text.includes(failure.path(data_folder)) && text;
+      }, `${failure.name}: the dialog's message can be selected`);
+      assert(message.includes(failure.path(data_folder)) && message.includes(failure.says), `${failure.name}: ${message}`);
+      execFileSync('xdotool', ['key', failure.close]);
+      const result = await ended;
+      assert_equal(result.code, 101, `${failure.name}: exit code`);
+      assert_equal(result.stderr.trim(), message, `${failure.name}: standard error`);
+    } finally {
+      remove_profile(profile);
+    }
+  }
+});
+
+suite.test('without a display a failing start prints its line and ends with exit code 101, with no dialog', async () => {
   const profile = make_profile();
-  writeFileSync(join(profile.root, 'not-a-folder'), 'x');
-  const result = await run_plain(binary, profile, { env: { KESTOVA_DATA_DIR: join(profile.root, 'not-a-folder') } });
-  assert_equal(result.code, 101, 'exit code');
-  assert(result.stderr.includes('Failed to setup app: '), `stderr: ${result.stderr}`);
-  remove_profile(profile);
+  try {
+    writeFileSync(join(profile.root, 'not-a-folder'), 'x');
+    const result = await run_plain(binary, profile, {
+      env: { KESTOVA_DATA_DIR: join(profile.root, 'not-a-folder'), DISPLAY: '', WAYLAND_DISPLAY: '' },
+    });
+    assert_equal(result.code, 101, 'exit code');
+    assert_equal(result.stderr.trim(), 'Kestova could not start: cannot open display: neither DISPLAY nor WAYLAND_DISPLAY is set',
+      'standard error');
+    assert(!visible_window(STARTUP_FAILURE_TITLE), 'no dialog is shown');
+  } finally {
+    remove_profile(profile);
+  }
 });
 
 suite.test('a value in local storage is there after a restart', async () => {

@@ -63,7 +63,7 @@ int run(std::vector<std::string> arguments) {
   options.automation = std::find(arguments.begin(), arguments.end(), kAutomationSwitch) != arguments.end();
   options.arguments = std::move(arguments);
   Status ran = builder.run(std::move(context), std::move(options));
-  if (!ran) shell::fail_unexpectedly("Kestova could not start: " + ran.error());
+  if (!ran) shell::fail_to_start("Kestova could not start: " + ran.error());
   return 0;
 }
 

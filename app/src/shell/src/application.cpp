@@ -105,7 +105,7 @@ WebKitWebsiteDataManager* new_data_manager(const WebStorageFolders& folders) {
 
 void create_web_context(Shell& shell) {
   Result<WebStorageFolders> folders = prepare_web_storage(shell.context.identifier);
-  if (!folders) fail_unexpectedly("Failed to setup app: " + folders.error());
+  if (!folders) fail_to_start("Failed to setup app: " + folders.error());
   WebKitWebsiteDataManager* data_manager = new_data_manager(*folders);
   WebKitMemoryPressureSettings* pressure = new_memory_pressure_settings(kWebProcessMemoryPressure);
   shell.web_context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager,
@@ -144,7 +144,10 @@ void start_primary(Shell& shell, GtkApplication* app) {
   shell.main = create_main_window(app, shell.web_context, shell.context, shell.options.automation, std::move(events));
   if (shell.setup) {
     Status ready = shell.setup(shell.managed);
-    if (!ready) fail_unexpectedly("Failed to setup app: " + ready.error());
+    if (ready) return;
+    // The page cannot work without what the hook sets up: only the failure is left to show.
+    gtk_widget_hide(GTK_WIDGET(shell.main.window));
+    fail_to_start("Failed to setup app: " + ready.error());
   }
 }
 

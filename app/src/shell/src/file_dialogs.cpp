@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "chosen_path.h"
 #include "kestova/common/utf8.h"
 #include "main_thread.h"
 
@@ -49,7 +50,7 @@ constexpr std::string_view kNotUnicode = "The chosen path is not valid Unicode a
 
 std::string file_path(GFile* file) {
   char* path = g_file_get_path(file);
-  std::string text = path == nullptr ? std::string() : std::string(path);
+  std::string text = path == nullptr ? std::string() : collapse_repeated_slashes(path);
   g_free(path);
   return text;
 }

@@ -61,7 +61,7 @@ class Builder {
 
   // Names the process after the application, opens the display, builds and runs the application; success
   // once the window has closed, an error when no display can be opened. A failure of the set-up hook never
-  // returns: it ends the process as an unexpected failure ("Failed to setup app: " + message).
+  // returns: it ends the start through fail_to_start ("Failed to setup app: " + message).
   Status run(AppContext context, RunOptions options);
 
  private:
@@ -74,5 +74,9 @@ class Builder {
 
 // Writes the message to standard error and ends the process with exit code 101, at once.
 [[noreturn]] void fail_unexpectedly(std::string_view message);
+
+// A start that cannot go on: writes the message to standard error and, when a display is open, shows it in a
+// message dialog titled "Kestova could not start" until the person closes it; then ends with exit code 101.
+[[noreturn]] void fail_to_start(std::string_view message);
 
 }  // namespace kestova::shell
