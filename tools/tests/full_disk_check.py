@@ -3,12 +3,15 @@
   earlier DB ANSWERS            the small scan completed; prints its stored rows, for later comparison
   final DB ANSWERS EARLIER SIZE the filling scan's waited-for end, against the store
   listed DB LIST ANSWERS EARLIER SIZE  a later start's list, against the store and the earlier end
+  dead DB ID STATUS             the killed scan is stored with STATUS; once "failed", repaired in full
+  answered ANSWERS ID           list_scans and get_scan answer the killed scan as the repair will close it
 """
 import json
 import sqlite3
 import sys
 
 DISK_FULL = "database or disk is full"
+INTERRUPTED = "The previous scan was interrupted when Kestova closed. Start a new scan to refresh it."
 
 
 def last_answer(path):
@@ -76,6 +79,22 @@ def main(mode, db, *rest):
         match = [scan for scan in listed if scan["id"] == ended["id"]]
         assert match == [ended], (size, "listed", match, "ended", ended)
         check_ending(db, size, ended, json.load(open(earlier)))
+    elif mode == "dead":
+        scan_id, status = rest
+        info, nodes, integrity = stored_rows(db, scan_id)
+        assert integrity == "ok", integrity
+        assert info["status"] == status, (info["status"], status)
+        if status == "failed":
+            assert info["error"] == INTERRUPTED, info
+            check_agrees_with_nodes("dead", info, nodes)
+    elif mode == "answered":
+        scan_id = rest[0]
+        lines = [json.loads(line) for line in open(db).read().splitlines()]
+        assert all(line["ok"] for line in lines), lines
+        listed = [scan for scan in lines[0]["value"] if scan["id"] == scan_id]
+        assert listed == [lines[1]["value"]], (listed, lines[1])
+        info = lines[1]["value"]
+        assert info["status"] == "failed" and info["error"] == INTERRUPTED and info["finishedAt"], info
     else:
         raise SystemExit("unknown mode " + mode)
 

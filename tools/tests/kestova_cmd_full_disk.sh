@@ -2,16 +2,21 @@
 # A data folder on a small tmpfs that a scan of 30,000 files fills, at a different point for each size: the
 # waited-for scan ends failed with the engine's disk-full text; what the running program answered is what is
 # stored; the stored record and the root agree with the stored nodes; an earlier scan is untouched; scans.db
-# stays intact; and later starts, on the full disk and after it has grown, change nothing. Mounting needs root.
+# stays intact; and later starts, on the full disk and after it has grown, change nothing. Then a scan that
+# died on a disk that filled after it: a start carries on and answers it as ended, and the first start that
+# can write repairs it. Mounting needs root.
 set -euo pipefail
 cmd=$1
+gate_library=$2
 if [ "$(id -u)" -ne 0 ]; then
   echo "skipped: mounting a small tmpfs for a full disk needs root"
   exit 77
 fi
 work=$(mktemp -d)
 mounted=
+pid=
 cleanup() {
+  if [ -n "$pid" ]; then kill -9 "$pid" 2>/dev/null || true; fi
   if [ -n "$mounted" ]; then umount "$mounted" || true; fi
   rm -rf "$work"
 }
@@ -50,4 +55,37 @@ for size in 280k 290k 400k 560k 720k 1m 1500k 2m 4m; do
   umount "$data"
   mounted=
 done
+
+# A scan killed in the middle (held at its gate folder, so it is surely mid-way), then the disk filled up.
+mkdir -p "$work/gated/gate/inside"
+cp -r "$work/small" "$work/gated/before"
+data="$work/data-dead"
+mkdir "$data"
+mount -t tmpfs -o "size=4m,mode=0700" tmpfs "$data"
+mounted=$data
+export KESTOVA_DATA_DIR="$data"
+KESTOVA_TEST_GATE="$work/never" LD_PRELOAD="$gate_library" "$cmd" --wait start_scan "$(request "$work/gated")" \
+  >"$work/dead.out" &
+pid=$!
+for _ in $(seq 1 6000); do
+  [ -s "$work/dead.out" ] && break
+  sleep 0.01
+done
+dead=$(python3 -c 'import json,sys; print(json.loads(open(sys.argv[1]).readline())["value"]["id"])' "$work/dead.out")
+kill -9 "$pid"
+wait "$pid" 2>/dev/null || true
+pid=
+# As from a scan that died while writing its ending, after it had given its reserve back.
+rm -f "$data/scan-$dead.reserve"
+dd if=/dev/zero of="$data/filler" bs=4k 2>/dev/null || true
+check dead "$data/scans.db" "$dead" scanning
+timeout 60 "$cmd" list_scans '{}' get_scan "{\"scanId\":\"$dead\"}" >"$work/dead.list" \
+  || { echo "a start on the full disk failed: $(cat "$work/dead.list")" >&2; exit 1; }
+check answered "$work/dead.list" "$dead"
+check dead "$data/scans.db" "$dead" scanning
+rm "$data/filler"
+timeout 60 "$cmd" list_scans '{}' >"$work/dead.list"
+check dead "$data/scans.db" "$dead" failed
+umount "$data"
+mounted=
 echo "kestova-cmd full disk: ok"
