@@ -36,6 +36,7 @@ for name in ("one", "two", "inner/three"):
 PY
 request() { echo "{\"request\":{\"kind\":\"local\",\"root\":\"$1\"}}"; }
 check() { python3 "$(dirname "$0")/full_disk_check.py" "$@"; }
+source "$(dirname "$0")/held_scan.sh"
 
 for size in 280k 290k 400k 560k 720k 1m 1500k 2m 4m; do
   data="$work/data-$size"
@@ -64,14 +65,8 @@ mkdir "$data"
 mount -t tmpfs -o "size=4m,mode=0700" tmpfs "$data"
 mounted=$data
 export KESTOVA_DATA_DIR="$data"
-KESTOVA_TEST_GATE="$work/never" LD_PRELOAD="$gate_library" "$cmd" --wait start_scan "$(request "$work/gated")" \
-  >"$work/dead.out" &
-pid=$!
-for _ in $(seq 1 6000); do
-  [ -s "$work/dead.out" ] && break
-  sleep 0.01
-done
-dead=$(python3 -c 'import json,sys; print(json.loads(open(sys.argv[1]).readline())["value"]["id"])' "$work/dead.out")
+start_and_hold dead "$(request "$work/gated")"
+dead=$scan_id
 kill -9 "$pid"
 wait "$pid" 2>/dev/null || true
 pid=
