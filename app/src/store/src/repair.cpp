@@ -1,5 +1,3 @@
-#include <chrono>
-
 #include "kestova/common/clock.h"
 #include "kestova/platform/space_reserve.h"
 #include "kestova/store/database.h"
@@ -10,13 +8,9 @@ namespace kestova {
 
 namespace {
 
-// The longest the repair keeps the write lock before it lets others in; well below the 10 s busy time-out
-// that a live scan's batch commit waits at most.
-constexpr auto kLongestHold = std::chrono::milliseconds(50);
-
 enum class Outcome { repaired, left_for_later, busy_elsewhere };
 
-// Commits and takes the lock again once the transaction has been held for kLongestHold.
+// Commits and takes the lock again once the transaction has been held for the longest hold.
 class ShortTransactions {
  public:
   ShortTransactions(Connection& connection, const RepairSeams& seams) : connection_(connection), seams_(seams) {}
@@ -28,7 +22,7 @@ class ShortTransactions {
   }
 
   Status now_and_then() {
-    if (MonotonicClock::now() - began_ < kLongestHold) return {};
+    if (MonotonicClock::now() - began_ < seams_.longest_hold) return {};
     if (auto committed = execute_batch(connection_, kCommit); !committed) return committed;
     if (seams_.between_transactions) seams_.between_transactions();
     return begin();

@@ -4,6 +4,7 @@
 // Threading: the connection's thread only.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -42,8 +43,10 @@ Status save_scan_ending(Connection& connection, ScanInfo& scan);
 // the stored error of a scan that already knew why it ended, or else the repair message.
 void mark_interrupted(ScanInfo& scan);
 
-// What happens between the repair's short write transactions; tests watch the lock there.
+// The repair's short write transactions: held at most `longest_hold` each, well below the 10 s busy time-out
+// that a live scan's batch commit waits at most. Tests shorten it and watch the lock between them.
 struct RepairSeams {
+  std::chrono::milliseconds longest_hold{50};
   std::function<void()> between_transactions;
 };
 
