@@ -1,3 +1,5 @@
+#include <thread>
+
 #include "kestova/common/clock.h"
 #include "kestova/platform/space_reserve.h"
 #include "kestova/store/database.h"
@@ -10,7 +12,8 @@ namespace {
 
 enum class Outcome { repaired, left_for_later, busy_elsewhere };
 
-// Commits and takes the lock again once the transaction has been held for the longest hold.
+// Commits, lets a waiting writer in and takes the lock again once the transaction has been held for the
+// longest hold.
 class ShortTransactions {
  public:
   ShortTransactions(Connection& connection, const RepairSeams& seams) : connection_(connection), seams_(seams) {}
@@ -24,6 +27,7 @@ class ShortTransactions {
   Status now_and_then() {
     if (MonotonicClock::now() - began_ < seams_.longest_hold) return {};
     if (auto committed = execute_batch(connection_, kCommit); !committed) return committed;
+    std::this_thread::sleep_for(seams_.pause);
     if (seams_.between_transactions) seams_.between_transactions();
     return begin();
   }

@@ -178,6 +178,7 @@ TEST_F(Repair, RepairsInShortTransactionsThatLetAnotherWriterIn) {
   int pauses = 0;
   RepairSeams seams;
   seams.longest_hold = std::chrono::milliseconds(0);
+  seams.pause = std::chrono::milliseconds(0);
   seams.between_transactions = [&] {
     ++pauses;
     // Waits out the whole busy time-out, and fails, if the repair still held the lock.

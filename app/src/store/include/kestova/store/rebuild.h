@@ -43,10 +43,13 @@ Status save_scan_ending(Connection& connection, ScanInfo& scan);
 // the stored error of a scan that already knew why it ended, or else the repair message.
 void mark_interrupted(ScanInfo& scan);
 
-// The repair's short write transactions: held at most `longest_hold` each, well below the 10 s busy time-out
-// that a live scan's batch commit waits at most. Tests shorten it and watch the lock between them.
+// The repair's short write transactions: each held for about `longest_hold`, far below the 10 s busy
+// time-out that a live scan's batch commit waits at most, with a `pause` between them that is longer than
+// the engine's longest sleep (100 ms) between two tries of a waiting writer, so that one surely gets in.
+// Tests shorten both and watch the lock between them.
 struct RepairSeams {
-  std::chrono::milliseconds longest_hold{50};
+  std::chrono::milliseconds longest_hold{250};
+  std::chrono::milliseconds pause{110};
   std::function<void()> between_transactions;
 };
 
