@@ -26,15 +26,15 @@ ScanInfo failed_copy(ScanInfo info, const std::string& text) {
 // The cause alone beside the last committed copy, which stays "scanning": the start-up repair that closes
 // the scan later keeps this error. One row, so it may still fit where the rebuild did not.
 void keep_cause_for_repair(Connection& connection, const ScanInfo& first, const std::string& text) {
-  if (in_transaction(connection)) (void)execute_batch(connection, kRollback);
   ScanInfo pending = last_known_copy(&connection, first);
   pending.error = text;
   (void)save_scan(connection, pending);
 }
 
 // Ends the last committed copy of the scan as failed, with its totals rebuilt, on a connection of its own.
-// When the store will not take that (a full disk), the ending is kept in memory for the commands instead,
-// so that the scan still ends for the page; the next start-up repairs the stored copy.
+// A rebuild that can never go in (stored totals it cannot read) leaves the last committed totals. When the
+// store will not take the ending now (a full disk), it is kept in memory for the commands instead, so that
+// the scan still ends for the page, and the next start that can write repairs the stored copy.
 void record_failure(const AppState& state, const ScanInfo& first, const std::string& text) {
   Result<Connection> connection = open_store(state->db_path);
   Connection* open = connection ? &*connection : nullptr;
@@ -42,7 +42,10 @@ void record_failure(const AppState& state, const ScanInfo& first, const std::str
   if (open != nullptr) {
     ScanInfo rebuilt = clone_scan_info(ended);
     if (save_scan_ending(*open, rebuilt)) return;
-    keep_cause_for_repair(*open, first, text);
+    const bool lasting = last_failure_kind(*open) == FailureKind::lasting;
+    if (in_transaction(*open)) (void)execute_batch(*open, kRollback);
+    if (lasting && save_scan(*open, ended)) return;
+    if (!lasting) keep_cause_for_repair(*open, first, text);
   }
   state->unsaved_endings.remember(ended);
 }
