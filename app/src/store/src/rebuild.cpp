@@ -132,13 +132,17 @@ Result<NodeInfo> rebuild_directory_totals(Connection& connection, std::string_vi
   }
 }
 
+void copy_root_totals(const NodeInfo& root, ScanInfo& scan) {
+  scan.logicalBytes = root.logicalBytes;
+  scan.allocatedBytes = root.allocatedBytes;
+  scan.files = root.files;
+  scan.directories = root.directories;
+}
+
 Status rebuild_scan_totals(Connection& connection, ScanInfo& scan, const RebuildStep& after_directory) {
   auto root = rebuild_directory_totals(connection, scan.id, after_directory);
   if (!root) return std::move(root).take_error();
-  scan.logicalBytes = root->logicalBytes;
-  scan.allocatedBytes = root->allocatedBytes;
-  scan.files = root->files;
-  scan.directories = root->directories;
+  copy_root_totals(*root, scan);
   auto entries = query_count(connection, kCountScanNodesSql, scan.id);
   if (!entries) return std::move(entries).take_error();
   scan.entries = *entries;

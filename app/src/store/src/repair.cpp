@@ -43,6 +43,10 @@ class ShortTransactions {
 // many short transactions as it takes; the status changes only in the last, with the rebuilt totals. A
 // failure leaves a transaction open; closing the connection (or the next BEGIN's caller) discards it.
 Status repair_scan(Connection& connection, const std::string& scan_id, const RepairSeams& seams) {
+  // Counted before the write lock is taken: the nodes of a scan whose lock is held here no longer change,
+  // and a count over millions of them would lengthen a transaction.
+  auto entries = query_count(connection, kCountScanNodesSql, scan_id);
+  if (!entries) return std::move(entries).take_error();
   ShortTransactions transactions(connection, seams);
   if (auto begun = transactions.begin(); !begun) return begun;
   auto current = load_scan(connection, scan_id);
@@ -53,7 +57,10 @@ Status repair_scan(Connection& connection, const std::string& scan_id, const Rep
   if (!root_stored) return std::move(root_stored).take_error();
   if (*root_stored) {
     const RebuildStep step = [&transactions] { return transactions.now_and_then(); };
-    if (auto rebuilt = rebuild_scan_totals(connection, scan, step); !rebuilt) return rebuilt;
+    auto root = rebuild_directory_totals(connection, scan.id, step);
+    if (!root) return std::move(root).take_error();
+    copy_root_totals(*root, scan);
+    scan.entries = *entries;
   }
   mark_interrupted(scan);
   if (auto saved = save_scan(connection, scan); !saved) return saved;

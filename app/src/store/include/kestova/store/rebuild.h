@@ -31,6 +31,9 @@ using RebuildStep = std::function<Status()>;
 Result<NodeInfo> rebuild_directory_totals(Connection& connection, std::string_view scan_id,
                                           const RebuildStep& after_directory = {});
 
+// The root's totals copied into its scan's record.
+void copy_root_totals(const NodeInfo& root, ScanInfo& scan);
+
 // The totals and the entry count of a scan that did not complete, rebuilt from the stored nodes into `scan`.
 Status rebuild_scan_totals(Connection& connection, ScanInfo& scan, const RebuildStep& after_directory = {});
 
