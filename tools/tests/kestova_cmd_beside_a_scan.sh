@@ -85,13 +85,18 @@ wait "$holder"
 start_and_hold third "$request"
 live=$scan_id
 refused=$(timeout 60 "$cmd" start_scan "$request" || true)
-[ "$refused" = '{"ok":false,"error":"A scan is already running in another Kestova process. Cancel it there before starting another."}' ] \
+elsewhere="A scan is already running in another Kestova process. Cancel it there before starting another."
+[ "$refused" = "{\"ok\":false,\"error\":\"$elsewhere\"}" ] \
   || { echo "a second scan beside a live one: $refused" >&2; exit 1; }
 [ "$(stored_status "$live")" = scanning ]
 touch "$work/third.open"
 wait "$pid"
 pid=
-python3 -c 'import json,sys; final = json.loads(open(sys.argv[1]).read().splitlines()[-1]); assert final["value"]["status"] == "completed", final' "$work/third.out"
+python3 - "$work/third.out" <<'PY'
+import json, sys
+final = json.loads(open(sys.argv[1]).read().splitlines()[-1])
+assert final["ok"] and final["value"]["status"] == "completed", final
+PY
 
 [ "$(listed_status "$killed")" = "$expected" ] || { echo "the killed scan was not repaired" >&2; exit 1; }
 [ "$(stored_status "$killed")" = failed ]

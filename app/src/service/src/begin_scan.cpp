@@ -89,7 +89,9 @@ Result<ScanInfo> begin_scan(const ScanRequest& request, AppState state, const Sc
   ScanInfo info = new_scan_info(request, std::move(*id), std::move(root_name));
 
   Result<Connection> connection = open_store(state->db_path);
-  if (connection && scan_runs_elsewhere(*connection, state->db_path)) return make_error(std::string(kScanRunningElsewhere));
+  if (connection && scan_runs_elsewhere(*connection, state->db_path)) {
+    return make_error(std::string(kScanRunningElsewhere));
+  }
   Result<FileLock> scan_lock = lock_new_scan(state->db_path, info.id);
   if (!scan_lock) return std::move(scan_lock).take_error();
   auto held_lock = std::make_shared<FileLock>(std::move(*scan_lock));

@@ -212,7 +212,8 @@ TEST_F(Startup, ADatabaseFileThatIsNotADatabaseIsNamed) {
   environment_.set("KESTOVA_DATA_DIR", path("data"));
   auto refused = prepare_store();
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), "The database file " + path("data/scans.db") + " cannot be opened: file is not a database");
+  EXPECT_EQ(refused.error(),
+            "The database file " + path("data/scans.db") + " cannot be opened: file is not a database");
 }
 
 TEST_F(Startup, TheDatabaseAndItsCompanionsAreCreatedForTheUserAlone) {
