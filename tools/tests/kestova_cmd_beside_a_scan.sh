@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Two processes on one data folder: a console start-up beside a scan that another console runs must leave
 # that scan alone, while it runs and once it has finished; a scan whose process was killed (kill -9) is
-# repaired by the next start. The running scan is held in the middle by the preloaded gate library (its walk
-# waits at the folder "gate" until the test opens it), so nothing here depends on how long a scan takes.
+# repaired by the next start that can write: one beside another process's held write lock carries on and
+# answers it as ended; and a second scan beside a running one is refused at once. The running scan is held
+# in the middle by the preloaded gate library (its walk waits at the folder "gate" until the test opens it),
+# so nothing here depends on how long a scan takes.
 set -euo pipefail
 cmd=$1
 gate_library=$2
 work=$(mktemp -d)
 pid=
+holder=
 cleanup() {
   if [ -n "$pid" ]; then kill -9 "$pid" 2>/dev/null || true; fi
+  if [ -n "$holder" ]; then kill -9 "$holder" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -27,18 +31,9 @@ answer = json.loads(sys.stdin.read())
 assert answer["ok"], answer
 print(next(s["status"] + "|" + str(s["error"]) for s in answer["value"] if s["id"] == sys.argv[1]))' "$1"
 }
-# Starts a waited-for scan in the background, held at its gate; sets pid, and scan_id once it is stored.
-start_and_hold() {
-  KESTOVA_TEST_GATE="$work/$1.open" LD_PRELOAD="$gate_library" "$cmd" --wait start_scan "$request" >"$work/$1.out" &
-  pid=$!
-  for _ in $(seq 1 6000); do
-    [ -s "$work/$1.out" ] && break
-    sleep 0.01
-  done
-  scan_id=$(python3 -c 'import json,sys; print(json.loads(open(sys.argv[1]).readline())["value"]["id"])' "$work/$1.out")
-}
+source "$(dirname "$0")/held_scan.sh"
 
-start_and_hold first
+start_and_hold first "$request"
 id=$scan_id
 [ "$(stored_status "$id")" = scanning ]
 [ "$(listed_status "$id")" = "scanning|None" ] || { echo "a start beside a live scan changed it" >&2; exit 1; }
@@ -55,14 +50,56 @@ assert final["value"]["files"] == 2000 and final["value"]["directories"] == 22, 
 PY
 [ "$(listed_status "$id")" = "completed|None" ] || { echo "a start after the scan rewrote it" >&2; exit 1; }
 
-start_and_hold second
+start_and_hold second "$request"
 killed=$scan_id
 kill -9 "$pid"
 wait "$pid" 2>/dev/null || true
 pid=
 [ "$(stored_status "$killed")" = scanning ]
+
+# While another process holds the write lock (here a plain SQLite client, for longer than the busy time-out):
+# a start carries on, leaves the killed scan for later and answers it as the repair will close it.
+python3 - "$db" "$work/locked" "$work/unlock" <<'PY' &
+import os, sqlite3, sys, time
+connection = sqlite3.connect(sys.argv[1], isolation_level=None)
+connection.execute("BEGIN IMMEDIATE")
+open(sys.argv[2], "w").close()
+for _ in range(60000):
+    if os.path.exists(sys.argv[3]):
+        break
+    time.sleep(0.01)
+connection.execute("COMMIT")
+PY
+holder=$!
+for _ in $(seq 1 6000); do
+  [ -e "$work/locked" ] && break
+  sleep 0.01
+done
 expected="failed|The previous scan was interrupted when Kestova closed. Start a new scan to refresh it."
+[ "$(listed_status "$killed")" = "$expected" ] || { echo "the killed scan is not answered as ended" >&2; exit 1; }
+[ "$(stored_status "$killed")" = scanning ]
+touch "$work/unlock"
+wait "$holder"
+
+# Beside a scan of another process, held at its gate: a second scan is refused at once, by name.
+start_and_hold third "$request"
+live=$scan_id
+refused=$(timeout 60 "$cmd" start_scan "$request" || true)
+elsewhere="A scan is already running in another Kestova process. Cancel it there before starting another."
+[ "$refused" = "{\"ok\":false,\"error\":\"$elsewhere\"}" ] \
+  || { echo "a second scan beside a live one: $refused" >&2; exit 1; }
+[ "$(stored_status "$live")" = scanning ]
+touch "$work/third.open"
+wait "$pid"
+pid=
+python3 - "$work/third.out" <<'PY'
+import json, sys
+final = json.loads(open(sys.argv[1]).read().splitlines()[-1])
+assert final["ok"] and final["value"]["status"] == "completed", final
+PY
+
 [ "$(listed_status "$killed")" = "$expected" ] || { echo "the killed scan was not repaired" >&2; exit 1; }
+[ "$(stored_status "$killed")" = failed ]
 [ "$(stored_status "$id")" = completed ]
 if ls "$work/data" | grep -q '\.lock$'; then echo "lock files were left behind" >&2; exit 1; fi
 echo "kestova-cmd beside a scan: ok"

@@ -95,6 +95,38 @@ Result<FileLock> FileLock::try_lock(const std::string& path, bool create) {
   return make_error("The lock file " + path + " cannot be locked: " + failure.text);
 }
 
+namespace {
+
+enum class Entry { missing, regular, odd, unknown };
+
+Entry entry_at(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? Entry::missing : Entry::unknown;
+  return S_ISREG(info.st_mode) ? Entry::regular : Entry::odd;
+}
+
+// unlink(2) and rmdir(2) act on the entry itself, never on what a link names.
+bool remove_odd_entry(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT;
+  return (S_ISDIR(info.st_mode) ? ::rmdir(path.c_str()) : ::unlink(path.c_str())) == 0 || errno == ENOENT;
+}
+
+}  // namespace
+
+Result<FileLock> FileLock::try_lock_replacing_odd(const std::string& path) {
+  if (entry_at(path) != Entry::odd) return try_lock(path, false);
+  if (!remove_odd_entry(path)) return FileLock(-1, Attempt::no_file, path);
+  return try_lock(path, true);
+}
+
+bool FileLock::held_by_a_live_process(const std::string& path) {
+  const Entry entry = entry_at(path);
+  if (entry == Entry::missing || entry == Entry::odd) return false;
+  auto lock = try_lock(path, false);
+  return !lock || lock->attempt() == Attempt::held_elsewhere;
+}
+
 FileLock::FileLock(FileLock&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), attempt_(other.attempt_), path_(std::move(other.path_)) {}
 

@@ -45,6 +45,14 @@ Status write_first_records(Connection& connection, const ScanInfo& info) {
   return save_node(connection, info.id, new_root_node(info.rootName));
 }
 
+// Whether another process runs a scan on this store: its write lock would hold up the first records for the
+// whole busy time-out, and then the job for good. A list that cannot be read tells nothing; the writes
+// below then report what is wrong.
+bool scan_runs_elsewhere(Connection& connection, const std::string& db_path) {
+  Result<std::vector<ScanInfo>> scans = load_recent_scans(connection);
+  return scans && any_scan_run_by_live_process(*scans, db_path);
+}
+
 }  // namespace
 
 Status check_scan_request(const ScanRequest& request) {
@@ -80,10 +88,13 @@ Result<ScanInfo> begin_scan(const ScanRequest& request, AppState state, const Sc
   if (!id) return std::move(id).take_error();
   ScanInfo info = new_scan_info(request, std::move(*id), std::move(root_name));
 
+  Result<Connection> connection = open_store(state->db_path);
+  if (connection && scan_runs_elsewhere(*connection, state->db_path)) {
+    return make_error(std::string(kScanRunningElsewhere));
+  }
   Result<FileLock> scan_lock = lock_new_scan(state->db_path, info.id);
   if (!scan_lock) return std::move(scan_lock).take_error();
   auto held_lock = std::make_shared<FileLock>(std::move(*scan_lock));
-  Result<Connection> connection = open_store(state->db_path);
   Status written = connection ? write_first_records(*connection, info) : Status(std::move(connection).take_error());
   if (!written) {
     held_lock->remove_and_release();

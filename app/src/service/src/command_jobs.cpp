@@ -10,6 +10,7 @@
 #include "kestova/store/record_readers.h"
 #include "kestova/store/scan_export.h"
 #include "src/remote_commands.h"
+#include "src/scan_answers.h"
 
 namespace kestova {
 namespace {
@@ -37,7 +38,9 @@ Result<CommandJob> list_scans(const AppState& state, const CommandArgs&) {
   return CommandJob([state] {
     return with_store(state->db_path, [&state](Connection& c) {
       Result<std::vector<ScanInfo>> scans = load_recent_scans(c);
-      if (scans) state->unsaved_endings.apply_to(*scans);
+      if (scans) {
+        for (ScanInfo& scan : *scans) scan = answered_scan(state, c, std::move(scan));
+      }
       return respond(std::move(scans), scan_list_response);
     });
   });
@@ -55,9 +58,15 @@ Result<CommandJob> get_scan(const AppState& state, const CommandArgs& args) {
   Result<std::string> scan_id = args.text("scanId");
   if (!scan_id) return std::move(scan_id).take_error();
   return CommandJob([state, id = std::move(*scan_id)]() -> Result<std::string> {
-    // An ending the store refused is answered without reading the store, which may not even be readable.
+    Result<std::string> answer = with_store(state->db_path, [&](Connection& c) -> Result<std::string> {
+      Result<ScanInfo> stored = load_scan(c, id);
+      if (!stored) return std::move(stored).take_error();
+      return scan_info_response(answered_scan(state, c, std::move(*stored)));
+    });
+    // An ending the store refused is answered even when the store can no longer be read.
+    if (answer) return answer;
     if (auto ending = state->unsaved_endings.find(id)) return scan_info_response(std::move(*ending));
-    return with_store(state->db_path, [&](Connection& c) { return respond(load_scan(c, id), scan_info_response); });
+    return answer;
   });
 }
 

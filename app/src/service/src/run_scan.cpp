@@ -1,7 +1,9 @@
 #include "kestova/common/clock.h"
 #include "kestova/service/scan_job.h"
 #include "kestova/store/database.h"
+#include "kestova/platform/space_reserve.h"
 #include "kestova/store/rebuild.h"
+#include "kestova/store/scan_lock.h"
 
 namespace kestova {
 namespace {
@@ -19,35 +21,13 @@ void apply_end_rules(ScanInfo& info, const Status& road, bool finished_seen, boo
   info.error = road ? std::string(kConnectionEndedEarly) : road.error();
 }
 
-// Totals and the entry count of a scan that did not complete, from what is stored.
-Status repair_totals(Connection& connection, ScanInfo& info) {
-  Result<NodeInfo> root = rebuild_directory_totals(connection, info.id);
-  if (!root) return std::move(root).take_error();
-  info.logicalBytes = root->logicalBytes;
-  info.allocatedBytes = root->allocatedBytes;
-  info.files = root->files;
-  info.directories = root->directories;
-  Result<std::uint64_t> entries = query_count(connection, kCountScanNodesSql, info.id);
-  if (!entries) return std::move(entries).take_error();
-  info.entries = *entries;
-  return {};
-}
+// Room for the job's last records on a disk that its scan fills: the rebuild rewrites only the folders whose
+// totals changed (those still open) and the record, a few pages of the journal, with slack for the engine.
+constexpr std::uint64_t kReserveBytes = 128 * 1024;
 
-// The end of the job: totals of a scan that did not complete, the final ScanInfo, the last commit. A
-// transaction that the engine rolled back on a failed write is opened again first, so that the final
-// record still goes in over what the last batch commit kept.
-Status write_final_record(JobEventSink& sink) {
-  if (!in_transaction(sink.connection)) {
-    Status begun = execute_batch(sink.connection, kBeginImmediate);
-    if (!begun) return begun;
-  }
-  if (sink.scan_info.status != "completed") {
-    Status repaired = repair_totals(sink.connection, sink.scan_info);
-    if (!repaired) return repaired;
-  }
-  Status saved = save_scan(sink.connection, sink.scan_info);
-  if (!saved) return saved;
-  return execute_batch(sink.connection, kCommit);
+SpaceReserve claim_reserve(const AppState& state, const std::string& scan_id) {
+  auto path = scan_reserve_path(state->db_path, scan_id);
+  return path ? SpaceReserve::claim(*path, kReserveBytes) : SpaceReserve();
 }
 
 }  // namespace
@@ -56,6 +36,7 @@ Status run_scan(const AppState& state, ScanInfo scan_info, const CancelFlag& can
                 const ScanJobSeams& seams) {
   Result<Connection> connection = open_store(state->db_path);
   if (!connection) return std::move(connection).take_error();
+  SpaceReserve reserve = claim_reserve(state, scan_info.id);
   Status begun = execute_batch(*connection, kBeginImmediate);
   if (!begun) return begun;
   Result<KeptScanStatements> kept = keep_scan_statements(*connection);
@@ -69,8 +50,17 @@ Status run_scan(const AppState& state, ScanInfo scan_info, const CancelFlag& can
   const ScanEventSink events = [&sink](ScanEvent event) { return apply_scan_event(sink, std::move(event)); };
   const Status road = seams.road(request, state->known_hosts_path, cancel_flag, events);
 
+  // The batch that met a full disk is given up, so that the ending needs room for the rebuild and the
+  // record alone: the stored nodes are those of the last batch commit.
+  if (last_failure_kind(sink.connection) == FailureKind::disk_full && in_transaction(sink.connection)) {
+    (void)execute_batch(sink.connection, kRollback);
+  }
   apply_end_rules(sink.scan_info, road, sink.finished_seen, cancel_flag.is_set());
-  Status ended = write_final_record(sink);
+  // Whatever filled the disk, the final record and its rebuilt totals now have the reserve's room. A
+  // transaction that was rolled back is opened again, so that they still go in over what the last batch
+  // commit kept.
+  reserve.give_back();
+  Status ended = save_scan_ending(sink.connection, sink.scan_info);
   // A failed road is the cause; what failed after it (a full disk refusing the final record too) follows
   // from it and would only hide it.
   if (!ended && !road) return road;

@@ -4,28 +4,50 @@
 #include "kestova/common/clock.h"
 #include "kestova/service/coordinator.h"
 #include "kestova/store/database.h"
+#include "kestova/store/rebuild.h"
 
 namespace kestova {
 namespace {
 
 // The last committed copy of the scan, or, when the store cannot give it, the copy the scan began with.
-ScanInfo last_known_copy(Result<Connection>& connection, const ScanInfo& first) {
-  if (!connection) return clone_scan_info(first);
+ScanInfo last_known_copy(Connection* connection, const ScanInfo& first) {
+  if (connection == nullptr) return clone_scan_info(first);
   Result<ScanInfo> stored = load_scan(*connection, first.id);
   return stored ? std::move(*stored) : clone_scan_info(first);
 }
 
-// Marks the last committed copy of the scan as failed, on a connection of its own. When the store will not
-// take it (a full disk), the ending is kept in memory for the commands instead, so that the scan still
-// ends for the page; the next start-up repairs the stored copy.
-void record_failure(const AppState& state, const ScanInfo& first, const std::string& text) {
-  Result<Connection> connection = open_store(state->db_path);
-  ScanInfo info = last_known_copy(connection, first);
+ScanInfo failed_copy(ScanInfo info, const std::string& text) {
   info.status = "failed";
   info.finishedAt = rfc3339_utc_now();
   info.error = text;
-  if (connection && save_scan(*connection, info)) return;
-  state->unsaved_endings.remember(info);
+  return info;
+}
+
+// The cause alone beside the last committed copy, which stays "scanning": the start-up repair that closes
+// the scan later keeps this error. One row, so it may still fit where the rebuild did not.
+void keep_cause_for_repair(Connection& connection, const ScanInfo& first, const std::string& text) {
+  ScanInfo pending = last_known_copy(&connection, first);
+  pending.error = text;
+  (void)save_scan(connection, pending);
+}
+
+// Ends the last committed copy of the scan as failed, with its totals rebuilt, on a connection of its own.
+// A rebuild that can never go in (stored totals it cannot read) leaves the last committed totals. When the
+// store will not take the ending now (a full disk), it is kept in memory for the commands instead, so that
+// the scan still ends for the page, and the next start that can write repairs the stored copy.
+void record_failure(const AppState& state, const ScanInfo& first, const std::string& text) {
+  Result<Connection> connection = open_store(state->db_path);
+  Connection* open = connection ? &*connection : nullptr;
+  const ScanInfo ended = failed_copy(last_known_copy(open, first), text);
+  if (open != nullptr) {
+    ScanInfo rebuilt = clone_scan_info(ended);
+    if (save_scan_ending(*open, rebuilt)) return;
+    const bool lasting = last_failure_kind(*open) == FailureKind::lasting;
+    if (in_transaction(*open)) (void)execute_batch(*open, kRollback);
+    if (lasting && save_scan(*open, ended)) return;
+    if (!lasting) keep_cause_for_repair(*open, first, text);
+  }
+  state->unsaved_endings.remember(ended);
 }
 
 void unregister(const AppState& state, const std::string& scan_id) {

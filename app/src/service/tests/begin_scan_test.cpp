@@ -8,6 +8,7 @@
 
 #include "kestova/service/coordinator.h"
 #include "kestova/store/database.h"
+#include "kestova/store/scan_lock.h"
 #include "tests/service_fixture.h"
 
 namespace kestova::testing {
@@ -63,6 +64,27 @@ TEST_F(BeginScanTest, CreatesTheScanAndItsRootRow) {
   EXPECT_FALSE(started->allocatedBytes);
   wait_until_idle();
   EXPECT_EQ(stored_scan(started->id).status, "completed");
+}
+
+// A scan that another process runs (its lock held) would keep the write lock: refused at once, nothing
+// written. Its record alone, once nobody holds the lock, refuses nothing.
+TEST_F(BeginScanTest, RefusesWhileAnotherProcessRunsAScan) {
+  const std::string elsewhere = "0b5c3d2e-1f00-4a00-8000-0000000000e1";
+  store_scanning_scan(elsewhere, "2026-12-16T08:00:00+00:00");
+  auto held = lock_new_scan(state_->db_path, elsewhere);
+  ASSERT_TRUE(held) << held.error();
+  const std::filesystem::path root = folder_ / "tree";
+  make_tree(root, 3, 10);
+  Result<ScanInfo> refused = begin_scan(local_request(root), state_);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), kScanRunningElsewhere);
+  Connection db = connect();
+  EXPECT_EQ(load_recent_scans(db)->size(), 1u);
+
+  *held = FileLock();
+  Result<ScanInfo> started = begin_scan(local_request(root), state_);
+  ASSERT_TRUE(started) << started.error();
+  wait_until_idle();
 }
 
 TEST_F(BeginScanTest, OfTwoStartsAtOnceExactlyOneSucceeds) {

@@ -9,6 +9,8 @@
 #include "kestova/service/commands.h"
 #include "kestova/service/coordinator.h"
 #include "kestova/store/database.h"
+#include "kestova/store/rebuild.h"
+#include "kestova/store/scan_lock.h"
 #include "tests/full_disk_vfs.h"
 #include "tests/service_fixture.h"
 
@@ -263,6 +265,31 @@ TEST_F(CommandsTest, AScanOntoAFullDiskEndsAndSaysWhy) {
   EXPECT_EQ(std::string(*integrity->column_text(0)), "ok");
   EXPECT_EQ(stored_scan(earlier).status, "completed");
   EXPECT_EQ(stored_scan(earlier).files, 3000u);
+}
+
+// A stored "scanning" scan that no live process runs any more (its repair left for a later start) is
+// answered as the repair will close it, without writing, and the same each time; one whose lock a live
+// process holds is answered as stored.
+TEST_F(CommandsTest, AScanThatNoLiveProcessRunsIsAnsweredAsEnded) {
+  const std::string dead = "0b5c3d2e-1f00-4a00-8000-0000000000d1";
+  const std::string live = "0b5c3d2e-1f00-4a00-8000-0000000000d2";
+  store_scanning_scan(dead, "2026-12-16T08:00:00+00:00");
+  store_scanning_scan(live, "2026-12-16T09:00:00+00:00");
+  auto held = lock_new_scan(state_->db_path, live);
+  ASSERT_TRUE(held) << held.error();
+
+  const std::string arguments = nlohmann::json{{"scanId", dead}}.dump();
+  const nlohmann::json ended = value_of(call("get_scan", arguments));
+  EXPECT_EQ(ended["status"], "failed");
+  EXPECT_EQ(ended["error"], std::string(kInterruptedScanMessage));
+  EXPECT_TRUE(ended["finishedAt"].is_string());
+  EXPECT_EQ(ended["files"], 1);
+  const nlohmann::json listed = value_of(call("list_scans", "{}"));
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[1], ended);
+  EXPECT_EQ(listed[0]["status"], "scanning");
+  EXPECT_EQ(value_of(call("get_scan", arguments)), ended);
+  EXPECT_EQ(stored_scan(dead).status, "scanning") << "answered, not written";
 }
 
 }  // namespace

@@ -37,6 +37,19 @@ ScanInfo ServiceTest::stored_scan(const std::string& scan_id) const {
   return info ? *info : ScanInfo{};
 }
 
+void ServiceTest::store_scanning_scan(const std::string& scan_id, const std::string& started) const {
+  ScanInfo scan;
+  scan.id = scan_id;
+  scan.source = local_request(folder_);
+  scan.status = "scanning";
+  scan.startedAt = started;
+  scan.rootName = "elsewhere";
+  scan.logicalBytes = "5";
+  scan.files = 1;
+  Connection connection = connect();
+  ASSERT_TRUE(save_scan(connection, scan));
+}
+
 std::uint64_t ServiceTest::stored_node_count(const std::string& scan_id) const {
   Connection connection = connect();
   Result<std::uint64_t> count = query_count(connection, kCountScanNodesSql, scan_id);

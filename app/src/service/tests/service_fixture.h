@@ -22,6 +22,8 @@ class ServiceTest : public ::testing::Test {
   Connection connect() const;
   ScanInfo stored_scan(const std::string& scan_id) const;
   std::uint64_t stored_node_count(const std::string& scan_id) const;
+  // Stores a record that reads "scanning", as a scan of another process (or one that died) leaves it.
+  void store_scanning_scan(const std::string& scan_id, const std::string& started) const;
   // Waits (bounded) until no scan is registered any more.
   void wait_until_idle() const;
 

@@ -82,7 +82,8 @@ Status execute_batch(Connection& connection, std::string_view sql) {
   char* message = nullptr;
   const int code = sqlite3_exec(connection.handle(), std::string(sql).c_str(), nullptr, nullptr, &message);
   if (code == SQLITE_OK) return {};
-  std::string text = message ? message : sql_error_text(code);
+  // The connection's own text: the same as the batch's message, a full disk's I/O error made plain.
+  std::string text = message ? sql_error_text(connection) : sql_error_text(code);
   sqlite3_free(message);
   return make_error(std::move(text));
 }

@@ -96,9 +96,17 @@ Result<ChildTotals> sum_children(Connection& connection, std::string_view scan_i
   }
 }
 
+// Whether the rebuild leaves the stored row as it is.
+bool same_totals(const NodeInfo& stored, const NodeInfo& rebuilt) {
+  return stored.logicalBytes == rebuilt.logicalBytes && stored.allocatedBytes == rebuilt.allocatedBytes &&
+         stored.files == rebuilt.files && stored.directories == rebuilt.directories &&
+         stored.complete == rebuilt.complete;
+}
+
 }  // namespace
 
-Result<NodeInfo> rebuild_directory_totals(Connection& connection, std::string_view scan_id) {
+Result<NodeInfo> rebuild_directory_totals(Connection& connection, std::string_view scan_id,
+                                          const RebuildStep& after_directory) {
   std::int64_t cursor = std::numeric_limits<std::int64_t>::max();
   // Each round moves the cursor strictly down through the stored directory ids, so the loop ends.
   for (;;) {
@@ -108,14 +116,48 @@ Result<NodeInfo> rebuild_directory_totals(Connection& connection, std::string_vi
     cursor = (*directory)->id;
     auto totals = sum_children(connection, scan_id, **directory);
     if (!totals) return std::move(totals).take_error();
+    const NodeInfo stored = (*directory)->node;
     NodeInfo& node = (*directory)->node;
     node.logicalBytes = format_byte_count(totals->logical);
     node.allocatedBytes = totals->allocated ? std::optional(format_byte_count(*totals->allocated)) : std::nullopt;
     node.files = totals->files;
     node.directories = totals->directories;
     if (cursor == 0) node.complete = false;
-    if (auto saved = save_node(connection, scan_id, node); !saved) return std::move(saved).take_error();
+    if (!same_totals(stored, node)) {
+      if (auto saved = save_node(connection, scan_id, node); !saved) return std::move(saved).take_error();
+    }
+    if (after_directory) {
+      if (auto stepped = after_directory(); !stepped) return std::move(stepped).take_error();
+    }
   }
+}
+
+void copy_root_totals(const NodeInfo& root, ScanInfo& scan) {
+  scan.logicalBytes = root.logicalBytes;
+  scan.allocatedBytes = root.allocatedBytes;
+  scan.files = root.files;
+  scan.directories = root.directories;
+}
+
+Status rebuild_scan_totals(Connection& connection, ScanInfo& scan, const RebuildStep& after_directory) {
+  auto root = rebuild_directory_totals(connection, scan.id, after_directory);
+  if (!root) return std::move(root).take_error();
+  copy_root_totals(*root, scan);
+  auto entries = query_count(connection, kCountScanNodesSql, scan.id);
+  if (!entries) return std::move(entries).take_error();
+  scan.entries = *entries;
+  return {};
+}
+
+Status save_scan_ending(Connection& connection, ScanInfo& scan) {
+  if (!in_transaction(connection)) {
+    if (auto begun = execute_batch(connection, kBeginImmediate); !begun) return begun;
+  }
+  if (scan.status != "completed") {
+    if (auto rebuilt = rebuild_scan_totals(connection, scan); !rebuilt) return rebuilt;
+  }
+  if (auto saved = save_scan(connection, scan); !saved) return saved;
+  return execute_batch(connection, kCommit);
 }
 
 }  // namespace kestova

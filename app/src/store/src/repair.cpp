@@ -1,4 +1,7 @@
+#include <thread>
+
 #include "kestova/common/clock.h"
+#include "kestova/platform/space_reserve.h"
 #include "kestova/store/database.h"
 #include "kestova/store/rebuild.h"
 #include "kestova/store/scan_lock.h"
@@ -7,11 +10,45 @@ namespace kestova {
 
 namespace {
 
-// Closes one interrupted scan inside its own write transaction. The status is read again inside it: the
-// list was read before, and another process may have ended or repaired the scan since. A failure leaves
-// the transaction open; closing the connection discards it.
-Status repair_scan(Connection& connection, const std::string& scan_id) {
-  if (auto begun = execute_batch(connection, kBeginImmediate); !begun) return begun;
+enum class Outcome { repaired, left_for_later, busy_elsewhere };
+
+// Commits, lets a waiting writer in and takes the lock again once the transaction has been held for the
+// longest hold.
+class ShortTransactions {
+ public:
+  ShortTransactions(Connection& connection, const RepairSeams& seams) : connection_(connection), seams_(seams) {}
+
+  Status begin() {
+    if (auto begun = execute_batch(connection_, kBeginImmediate); !begun) return begun;
+    began_ = MonotonicClock::now();
+    return {};
+  }
+
+  Status now_and_then() {
+    if (MonotonicClock::now() - began_ < seams_.longest_hold) return {};
+    if (auto committed = execute_batch(connection_, kCommit); !committed) return committed;
+    std::this_thread::sleep_for(seams_.pause);
+    if (seams_.between_transactions) seams_.between_transactions();
+    return begin();
+  }
+
+ private:
+  Connection& connection_;
+  const RepairSeams& seams_;
+  MonotonicClock::time_point began_;
+};
+
+// Closes one interrupted scan. The status is read again inside the first transaction: the list was read
+// before, and another process may have ended or repaired the scan since. The totals are rebuilt over as
+// many short transactions as it takes; the status changes only in the last, with the rebuilt totals. A
+// failure leaves a transaction open; closing the connection (or the next BEGIN's caller) discards it.
+Status repair_scan(Connection& connection, const std::string& scan_id, const RepairSeams& seams) {
+  // Counted before the write lock is taken: the nodes of a scan whose lock is held here no longer change,
+  // and a count over millions of them would lengthen a transaction.
+  auto entries = query_count(connection, kCountScanNodesSql, scan_id);
+  if (!entries) return std::move(entries).take_error();
+  ShortTransactions transactions(connection, seams);
+  if (auto begun = transactions.begin(); !begun) return begun;
   auto current = load_scan(connection, scan_id);
   if (!current) return std::move(current).take_error();
   ScanInfo scan = std::move(*current);
@@ -19,36 +56,56 @@ Status repair_scan(Connection& connection, const std::string& scan_id) {
   auto root_stored = root_node_stored(connection, scan.id);
   if (!root_stored) return std::move(root_stored).take_error();
   if (*root_stored) {
-    auto root = rebuild_directory_totals(connection, scan.id);
+    const RebuildStep step = [&transactions] { return transactions.now_and_then(); };
+    auto root = rebuild_directory_totals(connection, scan.id, step);
     if (!root) return std::move(root).take_error();
-    scan.logicalBytes = root->logicalBytes;
-    scan.allocatedBytes = root->allocatedBytes;
-    scan.files = root->files;
-    scan.directories = root->directories;
-    auto entries = query_count(connection, kCountScanNodesSql, scan.id);
-    if (!entries) return std::move(entries).take_error();
+    copy_root_totals(*root, scan);
     scan.entries = *entries;
   }
-  scan.status = "failed";
-  scan.finishedAt = rfc3339_utc_now();
-  scan.error = std::string(kInterruptedScanMessage);
+  mark_interrupted(scan);
   if (auto saved = save_scan(connection, scan); !saved) return saved;
   return execute_batch(connection, kCommit);
 }
 
+// Repairs one scan, or tells why it is left for a later start.
+Result<Outcome> repair_or_leave(Connection& connection, const std::string& db_path, const std::string& scan_id,
+                                const RepairSeams& seams) {
+  // Held while the repair runs, so the scan cannot be started again under it; a lock that cannot be
+  // taken (or read) belongs to a scan that a live process may still be running: leave that one alone.
+  auto lock = try_lock_stored_scan(db_path, scan_id);
+  if (!lock || lock->attempt() == FileLock::Attempt::held_elsewhere) return Outcome::left_for_later;
+  // A dead scan's leftover reserve is the room its repair may need on a full disk.
+  if (auto reserve = scan_reserve_path(db_path, scan_id)) remove_leftover_reserve(*reserve);
+  Status repaired = repair_scan(connection, scan_id, seams);
+  if (!repaired) {
+    const FailureKind kind = last_failure_kind(connection);
+    if (kind == FailureKind::lasting) return std::move(repaired).take_error();
+    if (in_transaction(connection)) (void)execute_batch(connection, kRollback);
+    return kind == FailureKind::locked ? Outcome::busy_elsewhere : Outcome::left_for_later;
+  }
+  if (lock->taken()) lock->remove_and_release();
+  return Outcome::repaired;
+}
+
 }  // namespace
 
-Status repair_interrupted_scans(Connection& connection, const std::string& db_path) {
+void mark_interrupted(ScanInfo& scan) {
+  scan.status = "failed";
+  scan.finishedAt = rfc3339_utc_now();
+  if (!scan.error) scan.error = std::string(kInterruptedScanMessage);
+}
+
+Status repair_interrupted_scans(Connection& connection, const std::string& db_path, const RepairSeams& seams) {
   auto scans = load_recent_scans(connection);
   if (!scans) return std::move(scans).take_error();
+  // A live scan's write lock would keep every repair waiting out the busy time-out.
+  if (any_scan_run_by_live_process(*scans, db_path)) return {};
   for (const auto& scan : *scans) {
     if (scan.status != "scanning") continue;
-    // Held while the repair runs, so the scan cannot be started again under it; a lock that cannot be
-    // taken (or read) belongs to a scan that a live process may still be running: leave that one alone.
-    auto lock = try_lock_stored_scan(db_path, scan.id);
-    if (!lock || lock->attempt() == FileLock::Attempt::held_elsewhere) continue;
-    if (auto repaired = repair_scan(connection, scan.id); !repaired) return repaired;
-    if (lock->taken()) lock->remove_and_release();
+    auto outcome = repair_or_leave(connection, db_path, scan.id, seams);
+    if (!outcome) return std::move(outcome).take_error();
+    // Another process holds the write lock: every further repair would wait out the time-out as well.
+    if (*outcome == Outcome::busy_elsewhere) return {};
   }
   return {};
 }

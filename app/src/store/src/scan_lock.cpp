@@ -18,11 +18,20 @@ std::string folder_of(const std::string& db_path) {
   return slash == std::string::npos ? std::string() : db_path.substr(0, slash + 1);
 }
 
+std::optional<std::string> scan_file_path(const std::string& db_path, std::string_view scan_id,
+                                          std::string_view suffix) {
+  if (!is_lock_name_safe(scan_id)) return std::nullopt;
+  return folder_of(db_path) + "scan-" + std::string(scan_id) + std::string(suffix);
+}
+
 }  // namespace
 
 std::optional<std::string> scan_lock_path(const std::string& db_path, std::string_view scan_id) {
-  if (!is_lock_name_safe(scan_id)) return std::nullopt;
-  return folder_of(db_path) + "scan-" + std::string(scan_id) + ".lock";
+  return scan_file_path(db_path, scan_id, ".lock");
+}
+
+std::optional<std::string> scan_reserve_path(const std::string& db_path, std::string_view scan_id) {
+  return scan_file_path(db_path, scan_id, ".reserve");
 }
 
 Result<FileLock> lock_new_scan(const std::string& db_path, std::string_view scan_id) {
@@ -37,7 +46,19 @@ Result<FileLock> lock_new_scan(const std::string& db_path, std::string_view scan
 Result<FileLock> try_lock_stored_scan(const std::string& db_path, std::string_view scan_id) {
   auto path = scan_lock_path(db_path, scan_id);
   if (!path) return FileLock();
-  return FileLock::try_lock(*path, false);
+  return FileLock::try_lock_replacing_odd(*path);
+}
+
+bool scan_run_by_live_process(const std::string& db_path, std::string_view scan_id) {
+  auto path = scan_lock_path(db_path, scan_id);
+  return path && FileLock::held_by_a_live_process(*path);
+}
+
+bool any_scan_run_by_live_process(const std::vector<ScanInfo>& scans, const std::string& db_path) {
+  for (const ScanInfo& scan : scans) {
+    if (scan.status == "scanning" && scan_run_by_live_process(db_path, scan.id)) return true;
+  }
+  return false;
 }
 
 }  // namespace kestova

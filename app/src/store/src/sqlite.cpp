@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <utility>
 
 #include "kestova/common/utf8.h"
@@ -25,9 +26,24 @@ void Connection::close() {
   if (handle_ != nullptr) sqlite3_close_v2(std::exchange(handle_, nullptr));
 }
 
+namespace {
+
+// A full disk can also surface as an I/O error (growing the shared-memory file, say); it reads as the
+// engine's disk-full text, so the user is told what is wrong.
+bool disk_full_io_error(sqlite3* handle) {
+  return (sqlite3_errcode(handle) & 0xff) == SQLITE_IOERR && sqlite3_system_errno(handle) == ENOSPC;
+}
+
+std::string engine_message(sqlite3* handle) {
+  if (disk_full_io_error(handle)) return sqlite3_errstr(SQLITE_FULL);
+  return sqlite3_errmsg(handle);
+}
+
+}  // namespace
+
 std::string sql_error_text(const Connection& connection) {
   if (connection.handle() == nullptr) return sqlite3_errstr(SQLITE_MISUSE);
-  return sqlite3_errmsg(connection.handle());
+  return engine_message(connection.handle());
 }
 
 bool in_transaction(const Connection& connection) {
@@ -35,6 +51,14 @@ bool in_transaction(const Connection& connection) {
 }
 
 std::string sql_error_text(int code) { return sqlite3_errstr(code); }
+
+FailureKind last_failure_kind(const Connection& connection) {
+  if (!connection.is_open()) return FailureKind::lasting;
+  const int code = sqlite3_errcode(connection.handle()) & 0xff;  // the primary code of an extended one
+  if (code == SQLITE_FULL || disk_full_io_error(connection.handle())) return FailureKind::disk_full;
+  if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return FailureKind::locked;
+  return FailureKind::lasting;
+}
 
 Result<Statement> Statement::prepare(Connection& connection, std::string_view sql, Lifetime lifetime) {
   sqlite3_stmt* handle = nullptr;
@@ -102,7 +126,7 @@ Result<bool> Statement::step() {
   const int code = sqlite3_step(handle_);
   if (code == SQLITE_ROW) return true;
   if (code == SQLITE_DONE) return false;
-  return make_error(sqlite3_errmsg(connection_));
+  return make_error(engine_message(connection_));
 }
 
 Status Statement::run() {

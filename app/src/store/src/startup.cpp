@@ -23,6 +23,10 @@ std::string join_path(const std::string& folder, std::string_view name) {
   return path;
 }
 
+std::string cannot_open(const std::string& db_path, const std::string& why) {
+  return "The database file " + db_path + " cannot be opened: " + why;
+}
+
 std::string shown_folder(const std::string& folder) { return folder.empty() ? std::string(".") : folder; }
 
 // The store's own files are private and regular: SQLite gives the -wal and -shm files the mode of the
@@ -59,8 +63,8 @@ Result<StorePaths> prepare_store() {
   if (auto checked = check_private_folder(*data_directory, "data folder"); !checked) return std::move(checked).take_error();
   if (auto files = check_store_files(paths); !files) return std::move(files).take_error();
   auto connection = open_store(paths.db_path);
-  if (!connection) return make_error("The database file " + paths.db_path + " cannot be opened: " + connection.error());
-  if (auto schema = apply_schema(*connection); !schema) return std::move(schema).take_error();
+  if (!connection) return make_error(cannot_open(paths.db_path, connection.error()));
+  if (auto schema = apply_schema(*connection); !schema) return make_error(cannot_open(paths.db_path, schema.error()));
   if (auto repaired = repair_interrupted_scans(*connection, paths.db_path); !repaired) return std::move(repaired).take_error();
   return paths;
 }

@@ -2,9 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
 #include <limits>
 
 #include "kestova/store/database.h"
+#include "kestova/store/scan_lock.h"
 #include "store_fixture.h"
 
 namespace kestova {
@@ -148,6 +156,120 @@ TEST_F(Repair, ClosesTheHundredNewestInterruptedScans) {
 
   EXPECT_EQ(load_scan(db_, "scan0")->status, "scanning") << "beyond the 100 newest";
   EXPECT_EQ(*load_scan(db_, "done"), done) << "not scanning, and beyond the 100 newest anyway";
+}
+
+// A dead scan of `folders` folders of one file each below its root, stored "scanning".
+void store_dead_scan(Connection& db, const std::string& id, int folders) {
+  ASSERT_TRUE(execute_batch(db, kBeginImmediate));
+  ASSERT_TRUE(save_scan(db, make_scan(id)));
+  ASSERT_TRUE(save_node(db, id, dir(0, std::nullopt)));
+  for (int i = 0; i < folders; ++i) {
+    ASSERT_TRUE(save_node(db, id, dir(1 + 2 * i, 0)));
+    ASSERT_TRUE(save_node(db, id, file(2 + 2 * i, 1 + 2 * i, "10", "4096")));
+  }
+  ASSERT_TRUE(execute_batch(db, kCommit));
+}
+
+// The write lock is free between the repair's transactions, and the scan's status changes only in the
+// last one, together with its rebuilt totals.
+TEST_F(Repair, RepairsInShortTransactionsThatLetAnotherWriterIn) {
+  store_dead_scan(db_, "dead", 40);
+  Connection other = connect();
+  int pauses = 0;
+  RepairSeams seams;
+  seams.longest_hold = std::chrono::milliseconds(0);
+  seams.pause = std::chrono::milliseconds(0);
+  seams.between_transactions = [&] {
+    ++pauses;
+    // Waits out the whole busy time-out, and fails, if the repair still held the lock.
+    ASSERT_TRUE(execute_batch(other, kBeginImmediate));
+    EXPECT_EQ(load_scan(other, "dead")->status, "scanning");
+    ASSERT_TRUE(execute_batch(other, kCommit));
+  };
+  ASSERT_TRUE(repair_interrupted_scans(db_, db_path_, seams));
+  EXPECT_GE(pauses, 40);
+  const ScanInfo repaired = *load_scan(db_, "dead");
+  EXPECT_EQ(repaired.status, "failed");
+  EXPECT_EQ(repaired.logicalBytes, "400");
+  EXPECT_EQ(repaired.files, 40u);
+  EXPECT_EQ(repaired.directories, 40u);
+  EXPECT_EQ(repaired.entries, 81u);
+}
+
+// Beside a live scan of another process (its lock held, and the write lock with it), start-up does not
+// wait out the busy time-out: every repair is left for a later start. A scan that already knew why it ended
+// keeps that reason when it is repaired.
+TEST_F(Repair, ARepairIsLeftForLaterWhileAnotherProcessScans) {
+  const std::string live = "0b5c3d2e-1f00-4a00-8000-00000000000b";
+  store_dead_scan(db_, "dead", 2);
+  ScanInfo knew_why = make_scan("knew-why", "2026-12-16T07:00:00+00:00");
+  knew_why.error = "database or disk is full";
+  ASSERT_TRUE(save_scan(db_, knew_why));
+  ASSERT_TRUE(save_scan(db_, make_scan(live, "2026-12-16T09:00:00+00:00")));
+  auto held = lock_new_scan(db_path_, live);
+  ASSERT_TRUE(held) << held.error();
+  Connection writer = connect();
+  ASSERT_TRUE(execute_batch(writer, kBeginImmediate));
+
+  ASSERT_TRUE(repair_interrupted_scans(db_, db_path_));
+  EXPECT_EQ(load_scan(db_, "dead")->status, "scanning");
+
+  ASSERT_TRUE(execute_batch(writer, kCommit));
+  *held = FileLock();
+  ASSERT_TRUE(repair_interrupted_scans(db_, db_path_));
+  EXPECT_EQ(load_scan(db_, "dead")->error, std::string(kInterruptedScanMessage));
+  EXPECT_EQ(load_scan(db_, "dead")->files, 2u);
+  EXPECT_EQ(load_scan(db_, "knew-why")->status, "failed");
+  EXPECT_EQ(load_scan(db_, "knew-why")->error, "database or disk is full");
+}
+
+int make_socket(const std::string& at) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, at.c_str(), sizeof address.sun_path - 1);
+  const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+  ::close(fd);
+  return bound;
+}
+
+// No live scan can hold a lock that is not a regular file: the scan is repaired, the odd entry removed
+// without following it (a folder only when empty), and no regular lock file is left behind.
+TEST_F(Repair, ALockPathThatIsNoRegularFileIsNoLiveScan) {
+  struct Case {
+    const char* name;
+    std::function<int(const std::string&)> make;
+    bool kept;  // the entry cannot be removed and stays
+  };
+  const std::string target = path("target");
+  testing::write_file(target, "keep me");
+  const Case cases[] = {
+      {"empty folder", [](const std::string& at) { return ::mkdir(at.c_str(), 0700); }, false},
+      {"folder with a file",
+       [](const std::string& at) {
+         if (::mkdir(at.c_str(), 0700) != 0) return -1;
+         testing::write_file(at + "/inside", "x");
+         return 0;
+       },
+       true},
+      {"symbolic link", [&target](const std::string& at) { return ::symlink(target.c_str(), at.c_str()); }, false},
+      {"socket", make_socket, false},
+      {"fifo", [](const std::string& at) { return ::mkfifo(at.c_str(), 0600); }, false},
+  };
+  int n = 0;
+  for (const Case& odd : cases) {
+    SCOPED_TRACE(odd.name);
+    char id[40];
+    std::snprintf(id, sizeof id, "0b5c3d2e-1f00-4a00-8000-0000000000%02d", n++);
+    store_dead_scan(db_, id, 1);
+    const std::string lock = *scan_lock_path(db_path_, id);
+    ASSERT_EQ(odd.make(lock), 0);
+    ASSERT_TRUE(repair_interrupted_scans(db_, db_path_));
+    EXPECT_EQ(load_scan(db_, id)->status, "failed");
+    struct stat info {};
+    EXPECT_EQ(::lstat(lock.c_str(), &info) == 0, odd.kept);
+  }
+  EXPECT_EQ(testing::read_file(target), "keep me");
 }
 
 }  // namespace

@@ -204,6 +204,18 @@ TEST_F(Startup, AnOlderStoreThatOthersCouldReadIsMadePrivate) {
   }
 }
 
+// A regular file that is not a database (here a hard link to one) fails in the schema, and says which file.
+TEST_F(Startup, ADatabaseFileThatIsNotADatabaseIsNamed) {
+  ASSERT_EQ(::mkdir(path("data").c_str(), 0700), 0);
+  testing::write_file(path("notes.txt"), std::string(4096, 'n'));
+  ASSERT_EQ(::link(path("notes.txt").c_str(), path("data/scans.db").c_str()), 0);
+  environment_.set("KESTOVA_DATA_DIR", path("data"));
+  auto refused = prepare_store();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(),
+            "The database file " + path("data/scans.db") + " cannot be opened: file is not a database");
+}
+
 TEST_F(Startup, TheDatabaseAndItsCompanionsAreCreatedForTheUserAlone) {
   environment_.set("KESTOVA_DATA_DIR", path("data"));
   auto paths = prepare_store();

@@ -20,6 +20,14 @@ class FileLock {
   // go (its main thread gone, another still exiting) is waited for, at most 10 s. `no_file` only when
   // `create` is unset and nothing is at `path`.
   static Result<FileLock> try_lock(const std::string& path, bool create);
+  // Like try_lock without `create`, at a path where only a regular lock file belongs: anything else there (a
+  // folder, a link, a socket, a FIFO) cannot be a live holder's lock, so it is removed (never followed; a
+  // folder only when empty) and a regular lock file is put in its place and taken. An entry that cannot be
+  // removed answers `no_file`: no live process can hold it either.
+  static Result<FileLock> try_lock_replacing_odd(const std::string& path);
+  // Whether a live process holds the lock at `path`, without taking it for longer than the look; an entry
+  // that is not a regular file never is held. When it cannot be told, the answer is yes.
+  static bool held_by_a_live_process(const std::string& path);
 
   FileLock() = default;
   FileLock(FileLock&& other) noexcept;

@@ -1,9 +1,10 @@
-// The final records of scans that the store refused to take (a full disk, a file that can no longer be
-// written): get_scan and list_scans answer these in place of the stored copy, which still reads "scanning",
-// so that a scan always ends for the page and the console. The next start repairs the stored copy.
+// The final records of scans that the store did not take: the endings of this process's scans that the
+// store refused (a full disk, a file that can no longer be written), and of scans that no live process runs
+// any more while their repair waits for a later start. get_scan and list_scans answer these in place of the
+// stored copy while it still reads "scanning", so that a scan always ends for the page and the console.
 //
-// Threading: any thread; one mutex guards the map. Only scans of this process that failed to record their
-// end are kept, so the map stays as small as their number.
+// Threading: any thread; one mutex guards the map. It holds one entry per such scan, so it stays as small
+// as their number.
 #pragma once
 
 #include <map>
@@ -11,7 +12,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "kestova/store/records.h"
 
@@ -20,9 +20,9 @@ namespace kestova {
 class UnsavedEndings {
  public:
   void remember(const ScanInfo& info);
+  // Keeps `info` unless an ending of its scan is kept already; answers the one kept.
+  ScanInfo keep_first(const ScanInfo& info);
   std::optional<ScanInfo> find(std::string_view scan_id) const;
-  // Replaces each listed scan that has an unsaved ending with that ending.
-  void apply_to(std::vector<ScanInfo>& scans) const;
 
  private:
   mutable std::mutex mutex_;

@@ -27,6 +27,7 @@ extern const std::string_view kSchemaSql;
 inline constexpr std::string_view kBeginImmediate = "BEGIN IMMEDIATE";
 inline constexpr std::string_view kCommitBeginImmediate = "COMMIT; BEGIN IMMEDIATE;";
 inline constexpr std::string_view kCommit = "COMMIT";
+inline constexpr std::string_view kRollback = "ROLLBACK";
 inline constexpr std::string_view kBeginDeferred = "BEGIN DEFERRED";
 
 // The count and existence queries, ?1 = scan id.

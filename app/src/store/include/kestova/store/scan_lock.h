@@ -8,9 +8,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kestova/common/result.h"
 #include "kestova/platform/file_lock.h"
+#include "kestova/store/records.h"
 
 namespace kestova {
 
@@ -21,7 +23,17 @@ std::optional<std::string> scan_lock_path(const std::string& db_path, std::strin
 // Takes the lock of a scan that is about to start, creating its file.
 Result<FileLock> lock_new_scan(const std::string& db_path, std::string_view scan_id);
 
-// Tries the lock of a stored scan, without waiting and without creating the file.
+// Tries the lock of a stored scan, without waiting and without creating the file. Anything but a regular
+// file in its place (which no live scan can hold) is replaced by a lock file that is taken.
 Result<FileLock> try_lock_stored_scan(const std::string& db_path, std::string_view scan_id);
+
+// Whether a live process (this one included) holds the lock of a stored scan.
+bool scan_run_by_live_process(const std::string& db_path, std::string_view scan_id);
+// Whether any of these stored scans is "scanning" and run by a live process.
+bool any_scan_run_by_live_process(const std::vector<ScanInfo>& scans, const std::string& db_path);
+
+// "scan-<id>.reserve" beside scans.db: the disk space a running scan keeps for its last records, or
+// nothing for an id that this program never makes.
+std::optional<std::string> scan_reserve_path(const std::string& db_path, std::string_view scan_id);
 
 }  // namespace kestova

@@ -46,6 +46,12 @@ std::string sql_error_text(int code);
 // (SQLITE_FULL among them), after which every later COMMIT fails with a text that hides the cause.
 bool in_transaction(const Connection& connection);
 
+// What the connection's last failure says of a later attempt: the disk was full, or another connection
+// held the lock for longer than the busy time-out; either may be gone at a later try. Anything else is
+// `lasting`.
+enum class FailureKind { lasting, disk_full, locked };
+FailureKind last_failure_kind(const Connection& connection);
+
 class Statement {
  public:
   enum class Lifetime { PerCall, Kept };

@@ -1,0 +1,22 @@
+#include "src/scan_answers.h"
+
+#include "kestova/store/database.h"
+#include "kestova/store/rebuild.h"
+#include "kestova/store/scan_lock.h"
+
+namespace kestova {
+
+ScanInfo answered_scan(const AppState& state, Connection& connection, ScanInfo stored) {
+  if (stored.status != "scanning") return stored;
+  if (auto ending = state->unsaved_endings.find(stored.id)) return std::move(*ending);
+  if (scan_run_by_live_process(state->db_path, stored.id)) return stored;
+  // The scan may have ended between the read and the look at its lock: a final record goes in, or an
+  // ending is kept, before the lock is let go.
+  Result<ScanInfo> again = load_scan(connection, stored.id);
+  if (!again) return stored;
+  if (again->status != "scanning") return std::move(*again);
+  mark_interrupted(*again);
+  return state->unsaved_endings.keep_first(*again);
+}
+
+}  // namespace kestova
