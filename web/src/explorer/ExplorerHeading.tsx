@@ -1,4 +1,5 @@
 import { useRef, type ReactNode } from "react";
+import { use_focus_region } from "../shared/use_focus_region";
 import CircleCheck from "lucide-react/icons/circle-check";
 import Clock from "lucide-react/icons/clock";
 import Download from "lucide-react/icons/download";
@@ -45,6 +46,8 @@ export function ExplorerHeading({ record, running, stopping, exporting, onStop, 
   const statusText = (status !== undefined && STATUS_TEXTS[status]) || "Loading scan";
   const title = record === null || record.rootName === "" ? "Your storage" : record.rootName;
   const exportButton = useRef<HTMLButtonElement>(null);
+  // "Stop scan" goes when the scan ends: its focus goes to the action beside it.
+  const actions = use_focus_region<HTMLDivElement>(() => exportButton.current);
   return (
     <>
       <div className="explorer-heading">
@@ -56,15 +59,17 @@ export function ExplorerHeading({ record, running, stopping, exporting, onStop, 
             </span>
             {record !== null && <span className="explorer-date">{format_short_date(record.startedAt)}</span>}
           </div>
-          <h1 className="explorer-title">{title}</h1>
+          <h1 className="explorer-title" tabIndex={-1} data-focus-landing="">
+            {title}
+          </h1>
           {record !== null && (
             <p className="explorer-source" title={record.source.root}>
               {source_line(record)}
             </p>
           )}
         </div>
-        <div className="explorer-actions">
-          {running && <StopScanButton stopping={stopping} onStop={onStop} focusAfter={exportButton} />}
+        <div ref={actions} className="explorer-actions">
+          {running && <StopScanButton stopping={stopping} onStop={onStop} />}
           {/* Busy exporting, it keeps the focus (aria-disabled): the person returns to it from the save dialog. */}
           <button
             ref={exportButton}

@@ -46,6 +46,7 @@ export const ItemRow = memo(function ItemRow(props: ItemRowProps) {
         <button
           type="button"
           className={inSearch ? "name-button with-path" : "name-button"}
+          data-focus-key={`row:${node.id}`}
           onClick={() => props.onOpen(node)}
         >
           {folder ? (
@@ -78,6 +79,7 @@ export const ItemRow = memo(function ItemRow(props: ItemRowProps) {
           <button
             type="button"
             className="icon-button"
+            data-focus-key={`row-open:${node.id}`}
             aria-label={`Open ${node.name}`}
             onClick={() => props.onOpen(node)}
           >

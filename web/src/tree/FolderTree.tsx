@@ -17,13 +17,16 @@ import type { SizeMetric } from "../shared/choices";
 import type { BrowseResult, NodeInfo, ScanStatus } from "../shared/records";
 import { tree_columns } from "./column_widths";
 import { flatten_tree } from "./flatten_tree";
-import { focus_is_lost, recovery_target } from "./focus_recovery";
+import { recovery_target } from "./focus_recovery";
 import { TreeController, type TreeSnapshot } from "./TreeController";
 import { TreeNodeRow } from "./TreeNodeRow";
 import { TreeStatusRow } from "./TreeStatusRow";
-import { use_status_line_focus } from "./use_status_line_focus";
+import { status_line_successor } from "./status_line_successor";
+import { focus_is_idle } from "../shared/focus_handoff";
+import { use_focus_region } from "../shared/use_focus_region";
 import { from_inner_control, is_tree_key, tree_key_action, type TreeKeyAction } from "./tree_keys";
 import { ROOT_ID, type NodeRow } from "./tree_types";
+import { line_key } from "./status_line_successor";
 
 export interface FolderTreeProps {
   scanId: string;
@@ -78,7 +81,7 @@ function RootError({ error, onRetry }: { error: string; onRetry: () => void }) {
   return (
     <div className="tree-root-error" role="none">
       <span className="tree-error-text">{error}</span>
-      <button type="button" className="button small" onClick={onRetry}>
+      <button type="button" className="button small" data-focus-key={line_key("retry", ROOT_ID)} onClick={onRetry}>
         Retry
       </button>
     </div>
@@ -124,14 +127,14 @@ export function FolderTree(props: FolderTreeProps) {
   // New data may have removed the focused row: give the focus to the nearest ancestor still shown.
   useLayoutEffect(() => {
     const shown = new Set(nodeRows.map((row) => row.node.id));
-    const lost = focus_is_lost(document.activeElement, gridRef.current);
+    const lost = focus_is_idle(gridRef.current);
     const target = recovery_target(controller.take_focus_recovery(), (id) => shown.has(id), lost);
     if (target === undefined) return;
     controller.select(target);
     rowElements.current.get(target)?.focus();
   }, [controller, nodeRows]);
 
-  const holdFocusFor = use_status_line_focus(gridRef, rowElements, snapshot.cache, nodeRows);
+  const region = use_focus_region<HTMLDivElement>(status_line_successor(snapshot.cache, rowElements.current));
 
   if (!active) return null;
 
@@ -175,7 +178,10 @@ export function FolderTree(props: FolderTreeProps) {
       </div>
       <div className="tree-scroll">
         <div
-          ref={gridRef}
+          ref={(element) => {
+            gridRef.current = element;
+            region(element);
+          }}
           className={keyboardFocus ? "tree-grid is-keyboard-focus" : "tree-grid"}
           role="tree"
           aria-label="Folder tree"
@@ -194,10 +200,7 @@ export function FolderTree(props: FolderTreeProps) {
           {state === "error" && (
             <RootError
               error={snapshot.cache.get(ROOT_ID)?.error ?? ""}
-              onRetry={() => {
-                holdFocusFor(ROOT_ID, "retry");
-                controller.retry_branch(ROOT_ID);
-              }}
+              onRetry={() => controller.retry_branch(ROOT_ID)}
             />
           )}
           {state === "rows" &&
@@ -218,14 +221,9 @@ export function FolderTree(props: FolderTreeProps) {
                 <TreeStatusRow
                   key={`${row.type}-${row.parentNode.id}`}
                   row={row}
-                  onShowMore={(parent) => {
-                    holdFocusFor(parent.id, "more");
-                    controller.show_more_children(parent);
-                  }}
-                  onRetry={(parent) => {
-                    holdFocusFor(parent.id, "retry");
-                    controller.retry_branch(parent.id);
-                  }}
+                  loadedCount={snapshot.cache.get(row.parentNode.id)?.children.length ?? 0}
+                  onShowMore={(parent) => controller.show_more_children(parent)}
+                  onRetry={(parent) => controller.retry_branch(parent.id)}
                 />
               ),
             )}

@@ -2,12 +2,15 @@ import LoaderCircle from "lucide-react/icons/loader-circle";
 import TriangleAlert from "lucide-react/icons/triangle-alert";
 import { isolate } from "../shared/isolate";
 import type { NodeInfo } from "../shared/records";
+import { line_key } from "./status_line_successor";
 import type { TreeRow } from "./tree_types";
 
 type StatusLine = Exclude<TreeRow, { type: "node" }>;
 
 export interface TreeStatusRowProps {
   row: StatusLine;
+  // The folder's children loaded when the line was drawn: the first new one takes the place of a line that goes.
+  loadedCount: number;
   onShowMore: (parent: NodeInfo) => void;
   onRetry: (parent: NodeInfo) => void;
 }
@@ -21,6 +24,7 @@ function StatusContent({ row, onShowMore, onRetry }: TreeStatusRowProps) {
           <button
             type="button"
             className="button small tree-more-button"
+            data-focus-key={line_key("more", row.parentNode.id)}
             aria-label={`Show more in ${name}`}
             title={`Show more in ${isolate(name)}`}
             disabled={row.loading}
@@ -53,6 +57,7 @@ function StatusContent({ row, onShowMore, onRetry }: TreeStatusRowProps) {
           <button
             type="button"
             className="button small tree-retry-button"
+            data-focus-key={line_key("retry", row.parentNode.id)}
             aria-label={`Retry loading ${name}`}
             onClick={() => onRetry(row.parentNode)}
           >
@@ -69,7 +74,7 @@ export function TreeStatusRow(props: TreeStatusRowProps) {
     <div
       role="none"
       className="tree-status-row"
-      data-folder-id={props.row.parentNode.id}
+      data-loaded-count={props.loadedCount}
       style={{ paddingLeft: 16 + 18 * props.row.depth }}
     >
       <StatusContent {...props} />

@@ -12,8 +12,3 @@ export function recovery_target(
   if (hasRow(recovery.focusedId) || !focusIsLost) return undefined;
   return recovery.ancestors.find(hasRow) ?? ROOT_ID;
 }
-
-// The focused row has gone when the focus sits on nothing in particular, or on the grid that held the row.
-export function focus_is_lost(active: Element | null, grid: Element | null): boolean {
-  return active === null || active === document.body || active === document.documentElement || active === grid;
-}
