@@ -1,5 +1,5 @@
 import TriangleAlert from "lucide-react/icons/triangle-alert";
-import { useRef } from "react";
+import { useId, useRef } from "react";
 import { WAIT } from "../shared/focus_handoff";
 import { Modal } from "../shared/Modal";
 import type { IssueInfo, ScanInfo } from "../shared/records";
@@ -29,6 +29,7 @@ function IssueItem({ issue }: { issue: IssueInfo }) {
 export function IssuesDialog({ scan, onClose }: IssuesDialogProps) {
   const { issues, loading, error, show_more } = use_issue_pages(scan.id);
   const list = useRef<HTMLDivElement>(null);
+  const summaryId = useId();
   // "Show more issues" is gone while its page loads, and the dialog holds the focus meanwhile; the button gets it
   // back when it returns, else the list that the new issues joined.
   const successor = () => (loading ? WAIT : list.current);
@@ -38,7 +39,7 @@ export function IssuesDialog({ scan, onClose }: IssuesDialogProps) {
       <p className="dialog-intro">
         Folders and files that could not be fully measured remain visible here. Totals may be incomplete.
       </p>
-      <p className="issues-summary">
+      <p id={summaryId} className="issues-summary">
         <TriangleAlert size={15} aria-hidden="true" />
         {issue_count_text(scan.issueCount)}
       </p>
@@ -47,7 +48,8 @@ export function IssuesDialog({ scan, onClose }: IssuesDialogProps) {
           {error}
         </p>
       )}
-      <div ref={list} className="issues-list">
+      {/* Capped in height with its own scroll bar: it takes the focus, so the keys a person scrolls with reach it. */}
+      <div ref={list} className="issues-list" role="region" aria-labelledby={summaryId} tabIndex={0}>
         <ul aria-label="Reported issues">
           {issues.map((issue, index) => (
             <IssueItem key={index} issue={issue} />
