@@ -16,6 +16,8 @@ export interface TreeNodeRowProps {
   metric: SizeMetric;
   running: boolean;
   current: boolean;
+  // Takes the Tab stop: the current entry, unless an action line is current.
+  tabbable: boolean;
   rowRef: (element: HTMLDivElement | null) => void;
   onSelect: (node: NodeInfo) => void;
   onOpen: (node: NodeInfo) => void;
@@ -65,7 +67,8 @@ function NameCell({ row, running, onToggle }: Pick<TreeNodeRowProps, "row" | "ru
 }
 
 // One entry of the tree: a treeitem whose keyboard handling lives on the grid around it.
-export function TreeNodeRow({ row, metric, running, current, rowRef, onSelect, onOpen, onToggle }: TreeNodeRowProps) {
+export function TreeNodeRow(props: TreeNodeRowProps) {
+  const { row, metric, running, current, tabbable, rowRef, onSelect, onOpen, onToggle } = props;
   const { node, parent, depth, expanded } = row;
   const folder = is_folder(node);
   const size = metric_bytes(node, metric);
@@ -82,7 +85,7 @@ export function TreeNodeRow({ row, metric, running, current, rowRef, onSelect, o
       aria-level={depth + 1}
       aria-expanded={folder ? expanded : undefined}
       aria-selected={current}
-      tabIndex={current ? 0 : -1}
+      tabIndex={tabbable ? 0 : -1}
       className={current ? "tree-row is-selected" : "tree-row"}
       title={node.path}
       onFocus={() => onSelect(node)}
