@@ -1,3 +1,4 @@
+import { useId } from "react";
 import { in_desktop_shell } from "../client/in_desktop_shell";
 import { first_item_of_kind, item_with_key, WAIT, type Successor } from "../shared/focus_handoff";
 import { Modal } from "../shared/Modal";
@@ -5,7 +6,7 @@ import { PLATFORM_TEXTS } from "../shared/platform_texts";
 import type { ScanInfo, SourceKind } from "../shared/records";
 import { HostVerification } from "./HostVerification";
 import { RootField } from "./RootField";
-import { SourceTabs } from "./SourceTabs";
+import { source_tab_id, SourceTabs } from "./SourceTabs";
 import { Spinner } from "./Spinner";
 import { SshFields } from "./SshFields";
 import { use_scan_form } from "./use_scan_form";
@@ -35,6 +36,7 @@ export function NewScanDialog({ initialKind, initialRoot, onClose, onStarted }: 
   const scan = use_scan_form({ initialKind, initialRoot, onStarted });
   const { form, busy } = scan;
   const isBusy = busy !== "none";
+  const panelId = useId();
   // A scan being created cannot be walked away from: its answer decides what the shell opens.
   const close = () => {
     if (busy !== "start") onClose();
@@ -44,17 +46,19 @@ export function NewScanDialog({ initialKind, initialRoot, onClose, onStarted }: 
     <Modal title="Where should we look?" className="new-scan-modal" onClose={close} successor={next_step(busy)}>
       <p className="dialog-intro">Choose a source. We’ll trace the space, folder by folder.</p>
       <form className="new-scan-form" onSubmit={scan.submit_scan_request}>
-        <SourceTabs kind={form.kind} disabled={isBusy} onSelect={scan.select_source_kind} />
-        {form.kind === "ssh" && (
-          <SshFields form={form} disabled={isBusy} onChange={scan.change_field}
-            onPlatformChange={scan.change_platform} onPick={scan.pick_path} />
-        )}
-        <RootField kind={form.kind} platform={form.platform} root={form.root} disabled={isBusy}
-          onChange={(value) => scan.change_field("root", value)} onPick={() => scan.pick_path("root")} />
-        {form.kind === "ssh" && (
-          <HostVerification probe={scan.probe} busy={busy} canVerify={scan.canVerify} onVerify={scan.verify_host}
-            onTrust={scan.trust_verified_host} />
-        )}
+        <SourceTabs kind={form.kind} disabled={isBusy} panelId={panelId} onSelect={scan.select_source_kind} />
+        <div id={panelId} role="tabpanel" aria-labelledby={source_tab_id(panelId, form.kind)}>
+          {form.kind === "ssh" && (
+            <SshFields form={form} disabled={isBusy} onChange={scan.change_field}
+              onPlatformChange={scan.change_platform} onPick={scan.pick_path} />
+          )}
+          <RootField kind={form.kind} platform={form.platform} root={form.root} disabled={isBusy}
+            onChange={(value) => scan.change_field("root", value)} onPick={() => scan.pick_path("root")} />
+          {form.kind === "ssh" && (
+            <HostVerification probe={scan.probe} busy={busy} canVerify={scan.canVerify} onVerify={scan.verify_host}
+              onTrust={scan.trust_verified_host} />
+          )}
+        </div>
         {!in_desktop_shell && <p className="notice dialog-notice">{PLATFORM_TEXTS.browserPreviewNotice}</p>}
         {scan.error !== "" && (
           <p className="notice error-notice dialog-notice" role="alert">

@@ -6,6 +6,7 @@ import type { SizeMetric } from "../shared/choices";
 import { format_size } from "../shared/format_size";
 import type { NodeInfo } from "../shared/records";
 import { color_for_name } from "../shared/tile_colors";
+import { MeasureDot } from "../shared/MeasureDot";
 import { metric_bytes } from "../shared/metric_bytes";
 import { share_cell } from "./explorer_view";
 
@@ -19,14 +20,6 @@ export interface ItemRowProps {
   shareUnavailable: boolean;
   onHover: (id: number | null) => void;
   onOpen: (node: NodeInfo) => void;
-}
-
-function CompletenessDot({ running }: { running: boolean }) {
-  return running ? (
-    <span className="counting-dot" title="Still scanning" />
-  ) : (
-    <span className="incomplete-dot" title="Incomplete measurement" />
-  );
 }
 
 // Memoised: hovering re-renders the explorer, and only the rows or tiles whose highlight changes need drawing.
@@ -63,7 +56,7 @@ export const ItemRow = memo(function ItemRow(props: ItemRowProps) {
               linked
             </span>
           )}
-          {!node.complete && <CompletenessDot running={running} />}
+          {!node.complete && <MeasureDot running={running} />}
         </button>
       </td>
       <td className="size-cell tabular">{format_size(bytes)}</td>

@@ -3,6 +3,7 @@ import File from "lucide-react/icons/file";
 import Folder from "lucide-react/icons/folder";
 import FolderOpen from "lucide-react/icons/folder-open";
 import type { MouseEvent } from "react";
+import { MeasureDot } from "../shared/MeasureDot";
 import { metric_bytes } from "../shared/metric_bytes";
 import type { SizeMetric } from "../shared/choices";
 import { format_size } from "../shared/format_size";
@@ -28,11 +29,6 @@ function NodeIcon({ node, expanded }: { node: NodeInfo; expanded: boolean }) {
   if (!is_folder(node)) return <File className="tree-icon" size={15} aria-hidden="true" />;
   const Icon = expanded ? FolderOpen : Folder;
   return <Icon className="tree-icon" size={15} color={color_for_name(node.name)} aria-hidden="true" />;
-}
-
-function MeasureDot({ running }: { running: boolean }) {
-  const text = running ? "Still scanning" : "Incomplete measurement";
-  return <span className={running ? "counting-dot" : "incomplete-dot"} role="img" title={text} aria-label={text} />;
 }
 
 function NameCell({ row, running, onToggle }: Pick<TreeNodeRowProps, "row" | "running" | "onToggle">) {
