@@ -4,7 +4,6 @@ import LoaderCircle from "lucide-react/icons/loader-circle";
 import {
   useEffect,
   useId,
-  useLayoutEffect,
   useMemo,
   useRef,
   useState,
@@ -19,6 +18,7 @@ import type { BrowseResult, NodeInfo, ScanStatus } from "../shared/records";
 import { tree_columns } from "./column_widths";
 import { flatten_tree } from "./flatten_tree";
 import { recovery_target } from "./focus_recovery";
+import { use_recovery_record } from "./use_recovery_record";
 import { TreeController, type TreeSnapshot } from "./TreeController";
 import { TreeNodeRow } from "./TreeNodeRow";
 import {
@@ -29,12 +29,11 @@ import {
   TreeStatusRow,
   type ActionLineFocus,
 } from "./TreeStatusRow";
-import { status_line_successor } from "./status_line_successor";
-import { focus_is_idle } from "../shared/focus_handoff";
+import { tree_successor } from "./tree_successor";
 import { use_focus_region } from "../shared/use_focus_region";
 import { from_inner_control, is_tree_key, tree_key_action, type TreeItemRow, type TreeKeyAction } from "./tree_keys";
 import { ROOT_ID, type NodeRow } from "./tree_types";
-import { line_key } from "./status_line_successor";
+import { line_key } from "./tree_successor";
 
 export interface FolderTreeProps {
   scanId: string;
@@ -134,29 +133,19 @@ export function FolderTree(props: FolderTreeProps) {
   const tabbable = items[currentIndex];
 
   useEffect(() => {
-    const focus_row = (id: number) => rowElements.current.get(id)?.focus();
     controller.attach_view({
       focus_inside: () => gridRef.current?.contains(document.activeElement) ?? false,
-      focused_row_id: () => {
-        for (const [id, element] of rowElements.current) if (element === document.activeElement) return id;
-        return undefined;
-      },
-      focus_row,
+      focus_row: (id) => rowElements.current.get(id)?.focus(),
     });
     return () => controller.attach_view(undefined);
   }, [controller]);
 
-  // New data may have removed the focused row: give the focus to the nearest ancestor still shown.
-  useLayoutEffect(() => {
-    const shown = new Set(nodeRows.map((row) => row.node.id));
-    const lost = focus_is_idle(gridRef.current);
-    const target = recovery_target(controller.take_focus_recovery(), (id) => shown.has(id), lost);
-    if (target === undefined) return;
-    controller.select(target);
-    rowElements.current.get(target)?.focus();
-  }, [controller, nodeRows]);
-
-  const region = use_focus_region<HTMLDivElement>(status_line_successor(snapshot.cache, rowElements.current));
+  const recovery = use_recovery_record(gridRef, rowElements, nodeRows, snapshot.selectedId);
+  const region = use_focus_region<HTMLDivElement>(
+    tree_successor(snapshot.cache, rowElements.current, (lostId) =>
+      recovery_target(recovery.current, lostId, (id) => rowElements.current.has(id)),
+    ),
+  );
 
   if (!active) return null;
   const state = root_state(snapshot);
@@ -266,6 +255,7 @@ export function FolderTree(props: FolderTreeProps) {
                   onSelect={(node) => {
                     controller.select(node.id);
                     setCurrentLine(null);
+                    recovery.record(node.id);
                   }}
                   onOpen={onFileSelect}
                   onToggle={(node) => controller.toggle_folder(node)}

@@ -82,6 +82,7 @@ export function TreeNodeRow(props: TreeNodeRowProps) {
       aria-expanded={folder ? expanded : undefined}
       aria-selected={current}
       tabIndex={tabbable ? 0 : -1}
+      data-focus-key={`node:${node.id}`}
       className={current ? "tree-row is-selected" : "tree-row"}
       title={node.path}
       onFocus={() => onSelect(node)}

@@ -3,7 +3,7 @@ import TriangleAlert from "lucide-react/icons/triangle-alert";
 import { useId, type CSSProperties, type ReactNode } from "react";
 import { isolate } from "../shared/isolate";
 import type { NodeInfo } from "../shared/records";
-import { line_key } from "./status_line_successor";
+import { line_key } from "./tree_successor";
 import type { ErrorRow, PaginationRow, TreeRow } from "./tree_types";
 
 type StatusLine = Exclude<TreeRow, { type: "node" }>;

@@ -8,13 +8,20 @@ export function line_key(action: LineAction, folderId: number): string {
   return `${action}:${folderId}`;
 }
 
-// "Show more in …" is disabled and "Retry" replaced while their load runs. The grid holds the focus meanwhile; then
-// the pressed line takes it back if it is still shown (a show-more line with more to show, an error that came
-// again), else the row shown in its place: the first new child, the folder's last child, or the folder itself (the
-// root's row after the root's own error). Any other lost control of the grid goes to the root's row.
-export function status_line_successor(cache: BranchCache, rows: ReadonlyMap<number, HTMLElement>): Successor {
+// Where the focus of a row or line of the grid goes when it is removed.
+// - An entry's row (a refresh or a collapse took it away): the nearest ancestor still shown, else the root.
+// - "Show more in …" and "Retry" change while their load runs. The grid holds the focus meanwhile; then the pressed
+//   line takes it back if it is still shown (a show-more line with more to show, an error that came again), else
+//   the row shown in its place: the first new child, the folder's last child, or the folder itself (the root's row
+//   after the root's own error).
+export function tree_successor(
+  cache: BranchCache,
+  rows: ReadonlyMap<number, HTMLElement>,
+  nearest_shown: (lostId: number) => number,
+): Successor {
   return (lost) => {
     const action = key_kind(lost.key);
+    if (lost.key !== null && action === "node") return rows.get(nearest_shown(Number(lost.key.slice(5))));
     if (lost.key === null || (action !== "more" && action !== "retry")) return rows.get(ROOT_ID);
     const folderId = Number(lost.key.slice(action.length + 1));
     const branch = cache.get(folderId);
