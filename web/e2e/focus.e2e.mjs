@@ -178,7 +178,7 @@ function make_paged_tree(folder) {
   }
 }
 
-suite.test('Close file details, a row that a poll takes off, Copy path and a dismissed notice keep the focus', () => {
+suite.test('Close file details, a row that a poll takes off and a dismissed notice hand the focus on', () => {
   const held_root = join(make_scratch('kestova-focus-paged-'), 'Paged');
   make_paged_tree(held_root);
   const hold = hold_scan({ binary, root: held_root, at: [2] });
@@ -210,7 +210,7 @@ suite.test('Close file details, a row that a poll takes off, Copy path and a dis
     `${falling} has left the first page`);
     await wait_equal(async () => (await focused(driver)).name, 'big', 'the focus on the new first row');
 
-    // Copy path keeps the focus; its notice (or its error) dismissed hands it to the explorer's title.
+    // The notice of Copy path (or its error, where the clipboard refuses) dismissed: the explorer's title takes it.
     await press_on(driver, By.xpath(`//button[contains(@class, 'name-button')][.//*[text()='${file}']]`), file);
     await press_on(driver, named_button('Copy path'), 'Copy path');
     const dismiss = await wait_for(async () => {

@@ -1,8 +1,6 @@
 // The asynchronous clipboard needs a secure context, which a custom-scheme page may not be; the older copy
 // command through a hidden text area works in the web view either way.
 function copy_through_text_area(text: string): void {
-  // Selecting the text moves the focus to the text area; the control that asked for the copy gets it back.
-  const previous = document.activeElement;
   const area = document.createElement("textarea");
   area.value = text;
   area.setAttribute("readonly", "");
@@ -14,7 +12,6 @@ function copy_through_text_area(text: string): void {
     if (!document.execCommand("copy")) throw new Error("The path could not be copied to the clipboard.");
   } finally {
     area.remove();
-    if (previous instanceof HTMLElement) previous.focus();
   }
 }
 

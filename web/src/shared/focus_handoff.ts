@@ -66,8 +66,11 @@ export function first_item_of_kind(container: ParentNode, kind: string): HTMLEle
   return undefined;
 }
 
+// The kind of an item's key: "row" for "row:12".
 export function key_kind(key: string | null): string {
-  return key === null ? "" : key.slice(0, key.indexOf(":") >>> 0);
+  if (key === null) return "";
+  const colon = key.indexOf(":");
+  return colon < 0 ? key : key.slice(0, colon);
 }
 
 export function landing_in(container: ParentNode): HTMLElement | undefined {

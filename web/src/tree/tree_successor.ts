@@ -21,15 +21,16 @@ export function tree_successor(
 ): Successor {
   return (lost) => {
     const action = key_kind(lost.key);
-    if (lost.key !== null && action === "node") return rows.get(nearest_shown(Number(lost.key.slice(5))));
-    if (lost.key === null || (action !== "more" && action !== "retry")) return rows.get(ROOT_ID);
-    const folderId = Number(lost.key.slice(action.length + 1));
-    const branch = cache.get(folderId);
+    if (lost.key === null) return rows.get(ROOT_ID);
+    const id = Number(lost.key.slice(action.length + 1));
+    if (action === "node") return rows.get(nearest_shown(id));
+    if (action !== "more" && action !== "retry") return rows.get(ROOT_ID);
+    const branch = cache.get(id);
     if (branch === undefined) return rows.get(ROOT_ID);
     if (branch.loading) return WAIT;
     // Only a line under the folder's row carries the count; the root's own error stands in place of the whole tree.
     const count = lost.element.closest("[data-loaded-count]")?.getAttribute("data-loaded-count");
     const child = count == null ? undefined : (branch.children[Number(count)] ?? branch.children.at(-1));
-    return (child === undefined ? undefined : rows.get(child.id)) ?? rows.get(folderId);
+    return (child === undefined ? undefined : rows.get(child.id)) ?? rows.get(id);
   };
 }
