@@ -157,7 +157,7 @@ suite.test('a scan started from the dialog runs live in the tree view, rows appe
     + "?.getAttribute('aria-label') ?? null";
   const name = await wait_for(() => page.script(first_folder), Boolean, 'a folder row under the root');
   await page.click(xpaths.treeitem(name));
-  await page.find(`${TREE}${xpaths.button(`Show more in ${name}`)}`);
+  await page.find(xpaths.treeitem(`Show more in ${name}`));
   await page.find(`${TREE}//*[normalize-space(.)='200 of ${LARGE_FILES_PER_FOLDER}']`);
   await page.script('document.querySelector(`[aria-label="Show more in ${arguments[0]}"]`)'
     + "?.scrollIntoView({ block: 'center' })", name);

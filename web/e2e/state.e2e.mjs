@@ -37,6 +37,8 @@ for (let folder = 0; folder < 4; folder++) {
 const long_name = `a-folder-whose-name-goes-on-${'and-on-'.repeat(14)}end`;
 mkdirSync(join(small_root, long_name));
 for (let file = 0; file < 230; file++) writeFileSync(join(small_root, long_name, `item-${file}`), '');
+// More subfolders than one page: the tree shows a "Show more in many" line, a tree item of its own.
+for (let folder = 0; folder < 205; folder++) mkdirSync(join(small_root, 'many', `sub-${folder}`), { recursive: true });
 
 const by_label = (label) => By.css(`[aria-label="${label}"]`);
 const button_named = (text) => By.xpath(`//button[normalize-space()="${text}"]`);
@@ -133,7 +135,8 @@ suite.test('the folder tree cuts a long name short in its status line', () =>
     await open_from_sidebar(driver, small_root);
     await wait_click(driver, by_label('Tree view'), 'the tree view button');
     await wait_click(driver, By.css(`[role="treeitem"][aria-label="${long_name}"]`), 'the long folder');
-    const more = await wait_displayed(driver, by_label(`Show more in ${long_name}`), 'the show-more button');
+    const more = await wait_displayed(driver, By.css(`[aria-label="Show more in ${long_name}"] .tree-more-button`),
+      'the show-more button');
     // The button stays inside its line: its text is cut, not run past the row.
     await wait_until(() => driver.executeScript(`
       const button = arguments[0];
@@ -220,6 +223,10 @@ suite.test('no view or dialog has a critical accessibility finding, in either th
       ['tree view', async () => {
         await wait_click(driver, by_label('Tree view'), 'the tree view button');
         await wait_displayed(driver, By.css('[role="treeitem"][aria-label="docs"]'), 'the tree');
+        const many = await wait_displayed(driver, By.css('[role="treeitem"][aria-label="many"]'), 'the many row');
+        if ((await many.getAttribute('aria-expanded')) !== 'true') await many.click();
+        await wait_displayed(driver, By.xpath("//*[@role='tree']//*[normalize-space(.)='Show more in many']"),
+          'its show-more line');
       }],
       ['new-scan dialog', async () => {
         await wait_click(driver, By.css('.new-scan'), 'the New scan button');

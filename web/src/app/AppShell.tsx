@@ -20,6 +20,8 @@ import { use_notice_timer } from "./use_notice_timer";
 import { use_scan_list_poll } from "./use_scan_list_poll";
 import { use_start_data } from "./use_start_data";
 import { use_theme } from "./use_theme";
+import { landing_in } from "../shared/focus_handoff";
+import { use_focus_region } from "../shared/use_focus_region";
 
 // The root of the page: it holds all state and draws the frame around the home page or the open scan.
 export function AppShell() {
@@ -40,9 +42,11 @@ export function AppShell() {
   // One dialog at a time: with the focus on the page body a key press does not come from inside the open one.
   const dialogOpen = state.newScanKind !== null || state.aboutOpen || (state.issuesOpen && state.openRecord !== null);
   use_new_scan_key(dialogOpen ? null : () => openNewScan("local"));
+  // The outermost place: a control that went with no region to name its successor hands the focus to the view.
+  const shellRegion = use_focus_region<HTMLDivElement>((_lost, shell) => landing_in(shell));
 
   return (
-    <div className="app-shell">
+    <div ref={shellRegion} className="app-shell">
       <Sidebar
         scans={state.scanList}
         booting={state.booting}

@@ -22,7 +22,7 @@ export function OverviewPage({ scans, onNewScan, onOpenScan }: OverviewPageProps
             <span className="eyebrow-line" aria-hidden="true" />
             A LITTLE CLARITY. A LOT OF SPACE.
           </p>
-          <h1 className="home-title">
+          <h1 className="home-title" tabIndex={-1} data-focus-landing="">
             Every byte,
             <br />
             <span className="home-title-accent">in sight.</span>

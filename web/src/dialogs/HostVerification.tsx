@@ -21,7 +21,7 @@ export function HostVerification({ probe, busy, canVerify, onVerify, onTrust }: 
         <TitleIcon size={15} aria-hidden="true" />
         <strong>{verified ? "Host identity verified" : "Verify the server’s identity"}</strong>
         {probe === null && (
-          <button type="button" className="button small" disabled={!canVerify} onClick={onVerify}>
+          <button type="button" className="button small" data-focus-key="host:verify" disabled={!canVerify} onClick={onVerify}>
             {busy === "verify" && <Spinner size={13} />}
             Verify host
           </button>
@@ -34,7 +34,13 @@ export function HostVerification({ probe, busy, canVerify, onVerify, onTrust }: 
       {probe !== null && !probe.trusted && (
         <div className="verification-trust">
           <p className="verification-text">Compare this fingerprint with a trusted source before saving it.</p>
-          <button type="button" className="button small" disabled={busy !== "none"} onClick={onTrust}>
+          <button
+            type="button"
+            className="button small"
+            data-focus-key="host:trust"
+            disabled={busy !== "none"}
+            onClick={onTrust}
+          >
             {busy === "trust" && <Spinner size={13} />}
             Trust this host
           </button>

@@ -180,6 +180,19 @@ describe("IssuesDialog paging", () => {
     await act(async () => pages[2].resolve(ISSUES.slice(200)));
     expect(document.activeElement).toBe(screen.getByRole("button", { name: "Close dialog" }));
   });
+
+  it("makes the list a scroll region named by its count, which the keyboard reaches and the last page hands the focus to", async () => {
+    render(<IssuesDialog scan={scan_with(150)} onClose={() => {}} />);
+    await settle();
+    const region = screen.getByRole("region", { name: "150 reported issues" });
+    expect(region.tabIndex).toBe(0);
+    expect(region.contains(screen.getByRole("list", { name: "Reported issues" }))).toBe(true);
+    more_button()!.focus();
+    fireEvent.click(more_button()!);
+    await settle();
+    expect(more_button()).toBeNull();
+    expect(document.activeElement).toBe(region);
+  });
 });
 
 describe("IssuesDialog texts", () => {

@@ -1,6 +1,6 @@
 import TriangleAlert from "lucide-react/icons/triangle-alert";
-import { useEffect, useRef } from "react";
-import { focus_is_idle } from "../shared/focusable";
+import { useId, useRef } from "react";
+import { WAIT } from "../shared/focus_handoff";
 import { Modal } from "../shared/Modal";
 import type { IssueInfo, ScanInfo } from "../shared/records";
 import { Spinner } from "./Spinner";
@@ -28,27 +28,18 @@ function IssueItem({ issue }: { issue: IssueInfo }) {
 // `scan` is the explorer's live record, so the count (and with it "Show more issues") follows a running scan.
 export function IssuesDialog({ scan, onClose }: IssuesDialogProps) {
   const { issues, loading, error, show_more } = use_issue_pages(scan.id);
-  const moreButton = useRef<HTMLButtonElement>(null);
+  const list = useRef<HTMLDivElement>(null);
+  const summaryId = useId();
   // "Show more issues" is gone while its page loads, and the dialog holds the focus meanwhile; the button gets it
-  // back when it returns, unless the person has moved on.
-  const refocusMore = useRef(false);
-  const press_more = () => {
-    refocusMore.current = true;
-    show_more();
-  };
-  useEffect(() => {
-    if (loading || !refocusMore.current) return;
-    refocusMore.current = false;
-    const button = moreButton.current;
-    if (button !== null && focus_is_idle(button.closest('[role="dialog"]'))) button.focus();
-  }, [loading]);
+  // back when it returns, else the list that the new issues joined.
+  const successor = () => (loading ? WAIT : list.current);
   const showMore = !loading && issues.length < scan.issueCount;
   return (
-    <Modal title="Scan issues" className="issues-modal" onClose={onClose}>
+    <Modal title="Scan issues" className="issues-modal" onClose={onClose} successor={successor}>
       <p className="dialog-intro">
         Folders and files that could not be fully measured remain visible here. Totals may be incomplete.
       </p>
-      <p className="issues-summary">
+      <p id={summaryId} className="issues-summary">
         <TriangleAlert size={15} aria-hidden="true" />
         {issue_count_text(scan.issueCount)}
       </p>
@@ -57,7 +48,8 @@ export function IssuesDialog({ scan, onClose }: IssuesDialogProps) {
           {error}
         </p>
       )}
-      <div className="issues-list">
+      {/* Capped in height with its own scroll bar: it takes the focus, so the keys a person scrolls with reach it. */}
+      <div ref={list} className="issues-list" role="region" aria-labelledby={summaryId} tabIndex={0}>
         <ul aria-label="Reported issues">
           {issues.map((issue, index) => (
             <IssueItem key={index} issue={issue} />
@@ -75,7 +67,7 @@ export function IssuesDialog({ scan, onClose }: IssuesDialogProps) {
         )}
       </div>
       {showMore && (
-        <button ref={moreButton} type="button" className="button issues-more" onClick={press_more}>
+        <button type="button" className="button issues-more" data-focus-key="issues:more" onClick={show_more}>
           Show more issues
         </button>
       )}

@@ -300,6 +300,36 @@ describe("NewScanDialog focus", () => {
   });
 });
 
+describe("NewScanDialog source tabs", () => {
+  it("are one Tab stop that Left, Right, Home and End move along, each tab controlling the panel it names", () => {
+    open_dialog();
+    const panel = screen.getByRole("tabpanel", { name: "This device" });
+    const tabs = screen.getAllByRole("tab");
+    expect(tabs.map((each) => [each.tabIndex, each.getAttribute("aria-controls")])).toEqual([
+      [0, panel.id],
+      [-1, panel.id],
+      [-1, panel.id],
+    ]);
+    act(() => tab("This device").focus());
+    for (const [key, shown] of [
+      ["ArrowRight", "Network share"],
+      ["End", "SSH connection"],
+      ["ArrowRight", "This device"],
+      ["ArrowLeft", "SSH connection"],
+      ["Home", "This device"],
+    ]) {
+      expect(fireEvent.keyDown(document.activeElement!, { key })).toBe(false);
+      expect([document.activeElement, tab(shown).getAttribute("aria-selected"), tab(shown).tabIndex]).toEqual([
+        tab(shown),
+        "true",
+        0,
+      ]);
+      expect(screen.getByRole("tabpanel", { name: shown })).toBe(panel);
+    }
+    expect(field("Starting folder").value).toBe("/home/ada");
+  });
+});
+
 describe("NewScanDialog pickers", () => {
   it("fills the root or the key from the native dialog and keeps the field on a cancel", async () => {
     const answers = ["/data/photos", null, "/root/.ssh/id_ed25519"];

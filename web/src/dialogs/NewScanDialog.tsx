@@ -1,34 +1,27 @@
-import { useEffect, useRef } from "react";
+import { useId } from "react";
 import { in_desktop_shell } from "../client/in_desktop_shell";
-import { focus_is_idle } from "../shared/focusable";
+import { first_item_of_kind, item_with_key, WAIT, type Successor } from "../shared/focus_handoff";
 import { Modal } from "../shared/Modal";
 import { PLATFORM_TEXTS } from "../shared/platform_texts";
 import type { ScanInfo, SourceKind } from "../shared/records";
 import { HostVerification } from "./HostVerification";
 import { RootField } from "./RootField";
-import { SourceTabs } from "./SourceTabs";
+import { source_tab_id, SourceTabs } from "./SourceTabs";
 import { Spinner } from "./Spinner";
 import { SshFields } from "./SshFields";
 import { use_scan_form } from "./use_scan_form";
 import type { BusyAction } from "./scan_form";
 
+const START_KEY = "scan:start";
+
 // The control pressed for an action is disabled while it runs, and "Verify host" and "Trust this host" are gone
 // once they succeed, so the dialog holds the focus meanwhile. When the action ends, the focus goes to the next step:
 // the host box's own button (verify again, or trust), else the start button.
-function use_focus_after_busy(busy: BusyAction) {
-  const form = useRef<HTMLFormElement>(null);
-  const wasBusy = useRef(false);
-  useEffect(() => {
-    const ended = wasBusy.current && busy === "none";
-    wasBusy.current = busy !== "none";
-    const element = form.current;
-    if (!ended || element === null || !focus_is_idle(element.closest('[role="dialog"]'))) return;
-    const next =
-      element.querySelector<HTMLButtonElement>(".host-verification button:not([disabled])") ??
-      element.querySelector<HTMLButtonElement>('button[type="submit"]:not([disabled])');
-    next?.focus();
-  }, [busy]);
-  return form;
+function next_step(busy: BusyAction): Successor {
+  return (_lost, dialog) => {
+    if (busy !== "none") return WAIT;
+    return first_item_of_kind(dialog, "host") ?? item_with_key(dialog, START_KEY);
+  };
 }
 
 export interface NewScanDialogProps {
@@ -43,27 +36,29 @@ export function NewScanDialog({ initialKind, initialRoot, onClose, onStarted }: 
   const scan = use_scan_form({ initialKind, initialRoot, onStarted });
   const { form, busy } = scan;
   const isBusy = busy !== "none";
-  const formRef = use_focus_after_busy(busy);
+  const panelId = useId();
   // A scan being created cannot be walked away from: its answer decides what the shell opens.
   const close = () => {
     if (busy !== "start") onClose();
   };
 
   return (
-    <Modal title="Where should we look?" className="new-scan-modal" onClose={close}>
+    <Modal title="Where should we look?" className="new-scan-modal" onClose={close} successor={next_step(busy)}>
       <p className="dialog-intro">Choose a source. We’ll trace the space, folder by folder.</p>
-      <form ref={formRef} className="new-scan-form" onSubmit={scan.submit_scan_request}>
-        <SourceTabs kind={form.kind} disabled={isBusy} onSelect={scan.select_source_kind} />
-        {form.kind === "ssh" && (
-          <SshFields form={form} disabled={isBusy} onChange={scan.change_field}
-            onPlatformChange={scan.change_platform} onPick={scan.pick_path} />
-        )}
-        <RootField kind={form.kind} platform={form.platform} root={form.root} disabled={isBusy}
-          onChange={(value) => scan.change_field("root", value)} onPick={() => scan.pick_path("root")} />
-        {form.kind === "ssh" && (
-          <HostVerification probe={scan.probe} busy={busy} canVerify={scan.canVerify} onVerify={scan.verify_host}
-            onTrust={scan.trust_verified_host} />
-        )}
+      <form className="new-scan-form" onSubmit={scan.submit_scan_request}>
+        <SourceTabs kind={form.kind} disabled={isBusy} panelId={panelId} onSelect={scan.select_source_kind} />
+        <div id={panelId} role="tabpanel" aria-labelledby={source_tab_id(panelId, form.kind)}>
+          {form.kind === "ssh" && (
+            <SshFields form={form} disabled={isBusy} onChange={scan.change_field}
+              onPlatformChange={scan.change_platform} onPick={scan.pick_path} />
+          )}
+          <RootField kind={form.kind} platform={form.platform} root={form.root} disabled={isBusy}
+            onChange={(value) => scan.change_field("root", value)} onPick={() => scan.pick_path("root")} />
+          {form.kind === "ssh" && (
+            <HostVerification probe={scan.probe} busy={busy} canVerify={scan.canVerify} onVerify={scan.verify_host}
+              onTrust={scan.trust_verified_host} />
+          )}
+        </div>
         {!in_desktop_shell && <p className="notice dialog-notice">{PLATFORM_TEXTS.browserPreviewNotice}</p>}
         {scan.error !== "" && (
           <p className="notice error-notice dialog-notice" role="alert">
@@ -72,7 +67,7 @@ export function NewScanDialog({ initialKind, initialRoot, onClose, onStarted }: 
         )}
         <div className="dialog-footer">
           <span className="footer-note">Your files stay where they are</span>
-          <button type="submit" className="button primary" disabled={!scan.canStart}>
+          <button type="submit" className="button primary" data-focus-key={START_KEY} disabled={!scan.canStart}>
             {busy === "start" ? (
               <>
                 <Spinner />

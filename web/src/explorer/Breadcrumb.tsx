@@ -2,6 +2,9 @@ import ChevronRight from "lucide-react/icons/chevron-right";
 import House from "lucide-react/icons/house";
 import type { BrowseResult, NodeInfo, ScanInfo } from "../shared/records";
 
+// The folder's own name stands for a folder that has no item to take the focus.
+export const CURRENT_FOLDER_KEY = "crumb:current";
+
 export interface BreadcrumbProps {
   record: ScanInfo | null;
   result: BrowseResult | null;
@@ -35,6 +38,7 @@ export function Breadcrumb({ record, result, treeOnly, onRoot, onOpen }: Breadcr
               <button
                 type="button"
                 className="breadcrumb-button"
+                data-focus-key={`crumb:${ancestor.id}`}
                 title={ancestor.path}
                 onClick={() => onOpen(ancestor)}
               >
@@ -43,7 +47,7 @@ export function Breadcrumb({ record, result, treeOnly, onRoot, onOpen }: Breadcr
             </span>
           ))}
           {separator}
-          <span className="breadcrumb-current" title={result?.node.path} tabIndex={-1}>
+          <span className="breadcrumb-current" title={result?.node.path} tabIndex={-1} data-focus-key={CURRENT_FOLDER_KEY}>
             {result === null ? rootName : result.node.name}
           </span>
         </>

@@ -44,6 +44,23 @@ describe("ExplorerHeading", () => {
     if (source !== null) expect(document.querySelector(".explorer-source")?.textContent).toBe(source);
   });
 
+  it("tells a screen reader once, politely, that the open scan has ended, and nothing while it runs", () => {
+    const heading = (record: ScanInfo) => (
+      <ExplorerHeading record={record} running={record.status === "scanning"} stopping={false} exporting={false}
+        onStop={noop} onExport={noop} />
+    );
+    const view = render(heading(make_scan({ status: "scanning" })));
+    const live = () => document.querySelector('[aria-live="polite"]');
+    expect([live()?.textContent, live()?.getAttribute("aria-atomic")]).toEqual(["", "true"]);
+    view.rerender(heading(make_scan({ status: "scanning", entries: 99 })));
+    expect(live()?.textContent).toBe("");
+    view.rerender(heading(make_scan({ status: "cancelled" })));
+    expect(live()?.textContent).toBe("Partial scan");
+    // Another scan, opened after it ended, starts silent.
+    view.rerender(heading(make_scan({ id: "scan-2", status: "completed" })));
+    expect(live()?.textContent).toBe("");
+  });
+
   it("shows a failed scan's message as an error notice", () => {
     draw(ssh);
     expect(screen.getByText("Host key verification failed.").className).toContain("error-notice");

@@ -1,4 +1,5 @@
-import { useRef, type ReactNode } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
+import { use_focus_region } from "../shared/use_focus_region";
 import CircleCheck from "lucide-react/icons/circle-check";
 import Clock from "lucide-react/icons/clock";
 import Download from "lucide-react/icons/download";
@@ -31,6 +32,26 @@ function source_line(record: ScanInfo): ReactNode {
   );
 }
 
+// What a screen reader is told when the open scan ends: the status pill's new text, once. A scan opened after it
+// ended, and the polls of a running scan, say nothing.
+function use_end_announcement(record: ScanInfo | null): string {
+  const [text, setText] = useState("");
+  const seen = useRef<{ id: string; status: string } | null>(null);
+  const id = record?.id;
+  const status = record?.status;
+  useEffect(() => {
+    const before = seen.current;
+    seen.current = id === undefined || status === undefined ? null : { id, status };
+    if (before === null || before.id !== id) setText("");
+    else if (before.status === "scanning" && status !== "scanning") setText(status_text(status));
+  }, [id, status]);
+  return text;
+}
+
+function status_text(status: string | undefined): string {
+  return (status !== undefined && STATUS_TEXTS[status]) || "Loading scan";
+}
+
 export interface ExplorerHeadingProps {
   record: ScanInfo | null;
   running: boolean;
@@ -42,9 +63,12 @@ export interface ExplorerHeadingProps {
 
 export function ExplorerHeading({ record, running, stopping, exporting, onStop, onExport }: ExplorerHeadingProps) {
   const status = record?.status;
-  const statusText = (status !== undefined && STATUS_TEXTS[status]) || "Loading scan";
+  const statusText = status_text(status);
+  const announcement = use_end_announcement(record);
   const title = record === null || record.rootName === "" ? "Your storage" : record.rootName;
   const exportButton = useRef<HTMLButtonElement>(null);
+  // "Stop scan" goes when the scan ends: its focus goes to the action beside it.
+  const actions = use_focus_region<HTMLDivElement>(() => exportButton.current);
   return (
     <>
       <div className="explorer-heading">
@@ -56,15 +80,17 @@ export function ExplorerHeading({ record, running, stopping, exporting, onStop, 
             </span>
             {record !== null && <span className="explorer-date">{format_short_date(record.startedAt)}</span>}
           </div>
-          <h1 className="explorer-title">{title}</h1>
+          <h1 className="explorer-title" tabIndex={-1} data-focus-landing="">
+            {title}
+          </h1>
           {record !== null && (
             <p className="explorer-source" title={record.source.root}>
               {source_line(record)}
             </p>
           )}
         </div>
-        <div className="explorer-actions">
-          {running && <StopScanButton stopping={stopping} onStop={onStop} focusAfter={exportButton} />}
+        <div ref={actions} className="explorer-actions">
+          {running && <StopScanButton stopping={stopping} onStop={onStop} />}
           {/* Busy exporting, it keeps the focus (aria-disabled): the person returns to it from the save dialog. */}
           <button
             ref={exportButton}
@@ -83,6 +109,9 @@ export function ExplorerHeading({ record, running, stopping, exporting, onStop, 
           </button>
         </div>
       </div>
+      <p className="visually-hidden" aria-live="polite" aria-atomic="true">
+        {announcement}
+      </p>
       {record?.error !== null && record?.error !== undefined && (
         <p className="notice error-notice explorer-error">{record.error}</p>
       )}

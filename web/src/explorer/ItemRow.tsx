@@ -6,6 +6,7 @@ import type { SizeMetric } from "../shared/choices";
 import { format_size } from "../shared/format_size";
 import type { NodeInfo } from "../shared/records";
 import { color_for_name } from "../shared/tile_colors";
+import { MeasureDot } from "../shared/MeasureDot";
 import { metric_bytes } from "../shared/metric_bytes";
 import { share_cell } from "./explorer_view";
 
@@ -19,14 +20,6 @@ export interface ItemRowProps {
   shareUnavailable: boolean;
   onHover: (id: number | null) => void;
   onOpen: (node: NodeInfo) => void;
-}
-
-function CompletenessDot({ running }: { running: boolean }) {
-  return running ? (
-    <span className="counting-dot" title="Still scanning" />
-  ) : (
-    <span className="incomplete-dot" title="Incomplete measurement" />
-  );
 }
 
 // Memoised: hovering re-renders the explorer, and only the rows or tiles whose highlight changes need drawing.
@@ -46,6 +39,7 @@ export const ItemRow = memo(function ItemRow(props: ItemRowProps) {
         <button
           type="button"
           className={inSearch ? "name-button with-path" : "name-button"}
+          data-focus-key={`row:${node.id}`}
           onClick={() => props.onOpen(node)}
         >
           {folder ? (
@@ -62,7 +56,7 @@ export const ItemRow = memo(function ItemRow(props: ItemRowProps) {
               linked
             </span>
           )}
-          {!node.complete && <CompletenessDot running={running} />}
+          {!node.complete && <MeasureDot running={running} />}
         </button>
       </td>
       <td className="size-cell tabular">{format_size(bytes)}</td>
@@ -78,6 +72,7 @@ export const ItemRow = memo(function ItemRow(props: ItemRowProps) {
           <button
             type="button"
             className="icon-button"
+            data-focus-key={`row-open:${node.id}`}
             aria-label={`Open ${node.name}`}
             onClick={() => props.onOpen(node)}
           >

@@ -49,6 +49,7 @@ export function MapBlock(props: MapBlockProps) {
               key={node.id}
               type="button"
               className="legend-entry"
+              data-focus-key={`legend:${node.id}`}
               onMouseEnter={() => onHover(node.id)}
               onMouseLeave={() => onHover(null)}
               onClick={() => onOpen(node)}

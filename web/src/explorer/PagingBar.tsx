@@ -1,6 +1,6 @@
-import { useEffect, useRef } from "react";
 import { PAGE_SIZE } from "../app/app_state";
-import { focus_is_idle } from "../shared/focusable";
+import { first_item_of_kind, WAIT, type Successor } from "../shared/focus_handoff";
+import { use_focus_region } from "../shared/use_focus_region";
 import { item_range_text } from "./explorer_view";
 
 export interface PagingBarProps {
@@ -16,52 +16,32 @@ export interface PagingBarProps {
 // "Previous" and "Next 200" are disabled while their page loads, which takes the focus off them. The bar holds it
 // meanwhile, and the pressed button (or the other one, once the pressed one has nowhere more to go) gets it back
 // when the page is shown, unless the person has moved on.
-function use_paging_focus(resultOffset: number, loading: boolean) {
-  const bar = useRef<HTMLDivElement>(null);
-  const pending = useRef<{ offset: number; button: "previous" | "next" } | null>(null);
-  useEffect(() => {
-    const waiting = pending.current;
-    const element = bar.current;
-    if (waiting === null || loading || resultOffset !== waiting.offset) return;
-    pending.current = null;
-    if (element === null || !focus_is_idle(element)) return;
-    const buttons = Array.from(element.querySelectorAll<HTMLButtonElement>("button:not([disabled])"));
-    const pressed = buttons.find((button) => button.dataset.page === waiting.button);
-    (pressed ?? buttons[0])?.focus();
-  }, [resultOffset, loading]);
-  const press = (offset: number, button: "previous" | "next") => {
-    if (bar.current?.contains(document.activeElement)) bar.current.focus({ preventScroll: true });
-    pending.current = { offset, button };
-  };
-  return { bar, press };
+function next_page_control(loading: boolean): Successor {
+  return (_lost, bar) => (loading ? WAIT : first_item_of_kind(bar, "page"));
 }
 
 export function PagingBar({ offset, resultOffset, shown, total, loading, onOffset }: PagingBarProps) {
-  const focus = use_paging_focus(resultOffset, loading);
+  const region = use_focus_region<HTMLDivElement>(next_page_control(loading));
   if (total <= PAGE_SIZE) return null;
-  const go = (next: number, button: "previous" | "next") => {
-    focus.press(next, button);
-    onOffset(next);
-  };
   return (
-    <div ref={focus.bar} className="paging-bar" tabIndex={-1}>
+    <div ref={region} className="paging-bar" tabIndex={-1}>
       <span className="tabular">Items {item_range_text(resultOffset, shown, total)}</span>
       <span className="paging-buttons">
         <button
           type="button"
           className="button small"
-          data-page="previous"
+          data-focus-key="page:previous"
           disabled={loading || offset === 0}
-          onClick={() => go(Math.max(0, offset - PAGE_SIZE), "previous")}
+          onClick={() => onOffset(Math.max(0, offset - PAGE_SIZE))}
         >
           Previous
         </button>
         <button
           type="button"
           className="button small"
-          data-page="next"
+          data-focus-key="page:next"
           disabled={loading || offset + shown >= total}
-          onClick={() => go(offset + PAGE_SIZE, "next")}
+          onClick={() => onOffset(offset + PAGE_SIZE)}
         >
           Next 200
         </button>

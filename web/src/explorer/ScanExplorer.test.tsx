@@ -82,7 +82,7 @@ describe("the open-scan poll", () => {
 
     answers[0](make_scan({ status: "completed" }));
     await tick();
-    expect(screen.getByText("Scan complete")).toBeTruthy();
+    expect(document.querySelector(".explorer .status-pill")?.textContent).toBe("Scan complete");
     await tick(850 * 5);
     expect(calls("get_scan").length).toBe(2);
   });
@@ -102,7 +102,7 @@ describe("the open-scan poll", () => {
     finished = true;
     answerRecord(make_scan({ status: "completed" }));
     await tick();
-    expect(screen.getByText("Scan complete")).toBeTruthy();
+    expect(document.querySelector(".explorer .status-pill")?.textContent).toBe("Scan complete");
     expect(screen.getAllByText("folder-1").length).toBeGreaterThan(0);
   });
 
@@ -369,6 +369,22 @@ describe("moving through the scan", () => {
     fireEvent.click(within(trail).getByRole("button", { name: "Scan root" }));
     await tick();
     expect(calls("browse").at(-1)).toMatchObject({ nodeId: 0 });
+  });
+});
+
+describe("an entry still being measured", () => {
+  it.each([
+    ["running", "scanning", "Still scanning"],
+    ["ended", "cancelled", "Incomplete measurement"],
+  ] as const)("names its row's dot as its tooltip reads, while the scan is %s", async (_case, status, text) => {
+    const scan = make_scan({ status });
+    const partial = make_node({ id: 4, name: "Videos", path: "Videos", kind: "directory", complete: false });
+    serve(scan, () => make_browse([partial]));
+    await open_scan(scan);
+    fireEvent.click(screen.getByRole("button", { name: "List view" }));
+    const dot = screen.getByRole("img", { name: text });
+    expect(dot.getAttribute("title")).toBe(text);
+    expect(screen.getByRole("button", { name: new RegExp(`^Videos\\s*${text}$`) })).toBeTruthy();
   });
 });
 

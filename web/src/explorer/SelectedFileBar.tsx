@@ -1,7 +1,10 @@
 import Copy from "lucide-react/icons/copy";
 import File from "lucide-react/icons/file";
 import X from "lucide-react/icons/x";
+import { useLayoutEffect, useRef } from "react";
+import { record_focus, successor_of, type FocusRecord } from "../shared/focus_handoff";
 import { format_size } from "../shared/format_size";
+import { use_focus_region } from "../shared/use_focus_region";
 import type { NodeInfo } from "../shared/records";
 
 export interface SelectedFileBarProps {
@@ -11,8 +14,15 @@ export interface SelectedFileBarProps {
 }
 
 export function SelectedFileBar({ file, onCopy, onClose }: SelectedFileBarProps) {
+  // The item the file was selected from: closing the bar gives the focus back to it, where it is still shown.
+  const opener = useRef<FocusRecord | null>(null);
+  useLayoutEffect(() => {
+    const active = document.activeElement;
+    opener.current = active instanceof HTMLElement && active !== document.body ? record_focus(active) : null;
+  }, [file.id]);
+  const region = use_focus_region<HTMLDivElement>(() => (opener.current === null ? null : successor_of(opener.current)));
   return (
-    <div className="selected-file">
+    <div ref={region} className="selected-file">
       <File className="selected-file-icon" size={18} aria-hidden="true" />
       <div className="selected-file-copy">
         <strong>{file.name}</strong>

@@ -1,3 +1,6 @@
+import { first_item_of_kind, item_with_key, key_kind, WAIT, type Successor } from "../shared/focus_handoff";
+import type { BrowseResult } from "../shared/records";
+import { use_focus_region } from "../shared/use_focus_region";
 import { FolderTree } from "../tree/FolderTree";
 import { Breadcrumb } from "./Breadcrumb";
 import { EmptyList } from "./EmptyList";
@@ -9,12 +12,30 @@ import { ListToolbar } from "./ListToolbar";
 import { MapBlock } from "./MapBlock";
 import { MetricSelect } from "./MetricSelect";
 import { PagingBar } from "./PagingBar";
-import { use_folder_focus } from "./use_folder_focus";
 import { ViewSwitch } from "./ViewSwitch";
+import { CURRENT_FOLDER_KEY } from "./Breadcrumb";
 
 function list_heading(searchActive: boolean, treeShown: boolean): string {
   if (searchActive) return "Search results";
   return treeShown ? "Folder tree" : "Inside this folder";
+}
+
+// Where a list row, tile, legend entry or breadcrumb that went (an opened folder, a poll's new page) hands the
+// focus: the panel holds it until the folder's answer is shown, then the first item of the part it was in (the
+// list, the map, or the first of them for the breadcrumb and the legend); a folder with no item gives it to its
+// name in the breadcrumb.
+const ITEM_KINDS: Record<string, string[]> = { row: ["row"], "row-open": ["row"], tile: ["tile"] };
+const OTHER_KINDS = ["tile", "row"];
+
+function folder_item(result: BrowseResult | null, folderId: number): Successor {
+  return (lost, panel) => {
+    if (result === null || result.node.id !== folderId) return WAIT;
+    for (const kind of ITEM_KINDS[key_kind(lost.key)] ?? OTHER_KINDS) {
+      const item = first_item_of_kind(panel, kind);
+      if (item !== undefined) return item;
+    }
+    return item_with_key(panel, CURRENT_FOLDER_KEY);
+  };
 }
 
 export interface StoragePanelProps {
@@ -30,16 +51,16 @@ export function StoragePanel({ state, view, handlers }: StoragePanelProps) {
   const mapShown = state.viewMode === "map" && !view.searchActive;
   const total = result?.totalChildren ?? 0;
   const badge = treeShown ? "All folders" : `${total.toLocaleString()} items`;
-  const folderFocus = use_folder_focus(result, handlers.openItem);
+  const region = use_focus_region<HTMLElement>(folder_item(result, state.folderId));
   return (
-    <section ref={folderFocus.panel} className="storage-panel" tabIndex={-1}>
+    <section ref={region} className="storage-panel" tabIndex={-1}>
       <div className="storage-toolbar">
         <Breadcrumb
           record={record}
           result={result}
           treeOnly={treeShown}
           onRoot={handlers.goToScanRoot}
-          onOpen={folderFocus.open}
+          onOpen={handlers.openItem}
         />
         <div className="storage-controls">
           <ViewSwitch mode={state.viewMode} onMode={handlers.setViewMode} />
@@ -55,7 +76,7 @@ export function StoragePanel({ state, view, handlers }: StoragePanelProps) {
           resultOffset={state.resultOffset}
           totalChildren={total}
           onHover={handlers.setHovered}
-          onOpen={folderFocus.open}
+          onOpen={handlers.openItem}
         />
       )}
       <ListToolbar
@@ -73,7 +94,7 @@ export function StoragePanel({ state, view, handlers }: StoragePanelProps) {
               hoveredId={state.hoveredId}
               selectedId={state.selectedFile?.id ?? null}
               onHover={handlers.setHovered}
-              onOpen={folderFocus.open}
+              onOpen={handlers.openItem}
             />
           ) : (
             <EmptyList loading={state.loading} searchActive={view.searchActive} running={view.running} />

@@ -66,6 +66,7 @@ export const TreemapTile = memo(function TreemapTile(props: TreemapTileProps) {
         backgroundColor: color_for_name(node.name),
       }}
       tabIndex={visible ? undefined : -1}
+      data-focus-key={`tile:${node.id}`}
       title={tooltip(node, sizeText, running)}
       aria-label={`${folder ? "Open folder" : "Select file"} ${node.name}, ${sizeText}`}
       onMouseEnter={() => onHover(node.id)}

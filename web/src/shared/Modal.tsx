@@ -1,12 +1,16 @@
-import { useEffect, useId, useRef, type ReactNode } from "react";
+import { useId, useLayoutEffect, useRef, type ReactNode } from "react";
 import X from "lucide-react/icons/x";
+import { can_take_focus, record_focus, successor_of, type FocusRecord, type Successor } from "./focus_handoff";
 import { focusable_elements } from "./focusable";
+import { use_focus_region } from "./use_focus_region";
 
 export interface ModalProps {
   title: string;
   children?: ReactNode;
   onClose: () => void;
   className?: string;
+  // Where the focus goes when one of the dialog's controls goes; the dialog itself holds it otherwise.
+  successor?: Successor;
 }
 
 // Keeps Tab and Shift+Tab inside the dialog: they wrap at its ends, and a press from anywhere else (the page body
@@ -28,41 +32,37 @@ function trap_tab(dialog: HTMLElement, event: KeyboardEvent): void {
   }
 }
 
-// A control that is removed or disabled while it has the focus leaves it on the page body, where the page behind
-// would take the next key (some engines keep it on the disabled control instead, where no key reaches anything).
-// The dialog itself holds the focus then, until the content puts it somewhere better.
+// A modal keeps the focus: a focus that moves to the page behind (a click on the backdrop) is taken back.
 function keep_focus_inside(dialog: HTMLElement): () => void {
-  const recover = () => {
-    const active = document.activeElement;
-    const lost = active === null || !dialog.contains(active) || active.matches(":disabled");
-    if (dialog.isConnected && lost) dialog.focus({ preventScroll: true });
+  const on_focus_in = (event: FocusEvent) => {
+    if (event.target instanceof Node && !dialog.contains(event.target)) dialog.focus({ preventScroll: true });
   };
-  // A focusout within the dialog is a move between its controls. Any other has not settled while it runs (the
-  // focus is on the body between the two halves of a move), so the check waits for the next task.
-  const on_focus_out = (event: FocusEvent) => {
-    if (event.relatedTarget instanceof Node && dialog.contains(event.relatedTarget)) return;
-    window.setTimeout(recover, 0);
-  };
-  const observer = new MutationObserver(recover);
-  observer.observe(dialog, { childList: true, subtree: true, attributes: true, attributeFilter: ["disabled"] });
-  document.addEventListener("focusout", on_focus_out);
-  return () => {
-    observer.disconnect();
-    document.removeEventListener("focusout", on_focus_out);
-  };
+  document.addEventListener("focusin", on_focus_in);
+  return () => document.removeEventListener("focusin", on_focus_in);
 }
 
-export function Modal({ title, children, onClose, className = "" }: ModalProps) {
+export function Modal({ title, children, onClose, className = "", successor }: ModalProps) {
   const dialogRef = useRef<HTMLDivElement>(null);
+  const opener = useRef<FocusRecord | null>(null);
+  // Open, a control that goes hands the focus to the content's successor, else to the dialog. Closed, the focus
+  // goes back to the opener, or where the opener's own regions name when it has gone with the view behind.
+  const region = use_focus_region<HTMLDivElement>((lost, dialog) => {
+    if (dialog.isConnected) return successor?.(lost, dialog) ?? dialog;
+    return opener.current === null ? null : successor_of(opener.current);
+  });
   const titleId = useId();
   // The key listener lives as long as the dialog; it must still call the onClose of the latest render.
   const onCloseRef = useRef(onClose);
   onCloseRef.current = onClose;
 
-  useEffect(() => {
+  // A layout effect: its clean-up runs while the dialog is still in the page, so the opener takes the focus
+  // straight from the control that closed it.
+  useLayoutEffect(() => {
     const dialog = dialogRef.current;
     if (dialog === null) return;
-    const opener = document.activeElement instanceof HTMLElement ? document.activeElement : null;
+    const active = document.activeElement;
+    const outside = active instanceof HTMLElement && active !== document.body && !dialog.contains(active);
+    opener.current = outside ? record_focus(active) : null;
     focusable_elements(dialog)[0]?.focus();
 
     const on_key_down = (event: KeyboardEvent) => {
@@ -78,7 +78,8 @@ export function Modal({ title, children, onClose, className = "" }: ModalProps) 
     return () => {
       stop_keeping_focus();
       document.removeEventListener("keydown", on_key_down);
-      opener?.focus();
+      const back = opener.current?.element;
+      if (can_take_focus(back)) back.focus();
     };
   }, []);
 
@@ -86,7 +87,10 @@ export function Modal({ title, children, onClose, className = "" }: ModalProps) 
   return (
     <div className="modal-backdrop">
       <div
-        ref={dialogRef}
+        ref={(element) => {
+          dialogRef.current = element;
+          region(element);
+        }}
         className={className === "" ? "modal" : `modal ${className}`}
         role="dialog"
         aria-modal="true"

@@ -1,3 +1,4 @@
+import axe from "axe-core";
 import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { FakeTreeBackend } from "../test/fake_tree_backend";
@@ -105,7 +106,7 @@ describe("FolderTree", () => {
     server.backend!.fail = undefined;
     server.backend!.hold = false;
     await act(async () => {
-      fireEvent.click(screen.getByRole("button", { name: "Retry" }));
+      fireEvent.click(screen.getByRole("treeitem", { name: "Retry" }));
       await settle();
     });
     expect(shown_items()).toContain("docs");
@@ -121,9 +122,22 @@ describe("FolderTree", () => {
     await act(settle);
     expect(screen.getByText("Permission denied (os error 13)")).toBeTruthy();
     server.backend!.fail = undefined;
-    fireEvent.click(screen.getByRole("button", { name: "Retry loading docs" }));
+    fireEvent.click(screen.getByRole("treeitem", { name: "Retry loading docs" }));
     await act(settle);
     expect(shown_items()).toEqual(["scan", "docs", "drafts", "memo.txt", "empty", "song.mp3"]);
+  });
+
+  it("keeps its show-more and retry lines inside the tree pattern", async () => {
+    for (let id = 100; id < 301; id += 1) server.backend!.add(make_file(id, `f${id}`, 2));
+    server.backend!.fail = (args) => (args.nodeId === 1 ? "Permission denied (os error 13)" : undefined);
+    await render_tree();
+    fireEvent.click(item("empty"));
+    fireEvent.click(item("docs"));
+    await act(settle);
+    expect(item("Retry loading docs").getAttribute("aria-describedby")).toBeTruthy();
+    const rules = ["aria-required-children", "aria-required-parent", "nested-interactive"];
+    const found = await axe.run(screen.getByRole("tree"), { runOnly: rules });
+    expect(found.violations.map((violation) => violation.id)).toEqual([]);
   });
 
   it("pages a large folder with a show-more button and a count", async () => {
@@ -132,9 +146,9 @@ describe("FolderTree", () => {
     fireEvent.click(item("empty"));
     await act(settle);
     expect(screen.getByText("200 of 201")).toBeTruthy();
-    fireEvent.click(screen.getByRole("button", { name: "Show more in empty" }));
+    fireEvent.click(screen.getByRole("treeitem", { name: "Show more in empty" }));
     await act(settle);
-    expect(screen.queryByRole("button", { name: "Show more in empty" })).toBeNull();
+    expect(screen.queryByRole("treeitem", { name: "Show more in empty" })).toBeNull();
     expect(shown_items()).toHaveLength(4 + 201);
   });
 
@@ -200,7 +214,7 @@ describe("FolderTree keyboard", () => {
     expect(expanded.filter((name) => name !== "scan")).toEqual(expandedBelowRoot);
   });
 
-  it("opens a file with Enter, and leaves keys typed into the tree's buttons alone", async () => {
+  it("opens a file with Enter, and reaches and operates the show-more line with the tree's own keys", async () => {
     for (let id = 100; id < 301; id += 1) server.backend!.add(make_file(id, `f${id}`, 2));
     await render_tree();
     act(() => item("song.mp3").focus());
@@ -208,11 +222,25 @@ describe("FolderTree keyboard", () => {
     expect(onFileSelect).toHaveBeenCalledWith(expect.objectContaining({ id: 3 }));
     fireEvent.click(item("empty"));
     await act(settle);
-    const more = screen.getByRole("button", { name: "Show more in empty" });
-    act(() => more.focus());
-    expect(await press("ArrowUp")).toBe(true);
-    expect(document.activeElement).toBe(more);
+    // The folder's line comes after its 200 children, before the root's next entry.
+    act(() => item("f299").focus());
+    await press("ArrowDown");
+    const more = item("Show more in empty");
+    expect([document.activeElement, more.tabIndex, more.getAttribute("aria-level")]).toEqual([more, 0, "3"]);
+    expect(more.querySelector("button")).toBeNull();
+    await press("ArrowDown");
+    expect(document.activeElement).toBe(item("song.mp3"));
+    await press("ArrowUp");
+    await press("ArrowLeft");
+    expect(document.activeElement).toBe(item("empty"));
+    await press("End");
+    await press("ArrowUp");
+    await press("Enter");
+    await act(settle);
+    expect(screen.queryByRole("treeitem", { name: "Show more in empty" })).toBeNull();
+    expect(shown_items()).toContain("f300");
   });
+
 });
 
 describe("FolderTree focus", () => {
@@ -275,10 +303,10 @@ describe("FolderTree focus", () => {
     await render_tree();
     fireEvent.click(item("empty"));
     await act(settle);
-    await press_held(screen.getByRole("button", { name: "Show more in empty" }));
-    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Show more in empty" }));
-    await press_held(screen.getByRole("button", { name: "Show more in empty" }));
-    expect(screen.queryByRole("button", { name: "Show more in empty" })).toBeNull();
+    await press_held(screen.getByRole("treeitem", { name: "Show more in empty" }));
+    expect(document.activeElement).toBe(screen.getByRole("treeitem", { name: "Show more in empty" }));
+    await press_held(screen.getByRole("treeitem", { name: "Show more in empty" }));
+    expect(screen.queryByRole("treeitem", { name: "Show more in empty" })).toBeNull();
     expect(document.activeElement).toBe(item("f500"));
   });
 
@@ -288,7 +316,7 @@ describe("FolderTree focus", () => {
     fireEvent.click(item("docs"));
     await act(settle);
     server.backend!.fail = undefined;
-    await press_held(screen.getByRole("button", { name: "Retry loading docs" }));
+    await press_held(screen.getByRole("treeitem", { name: "Retry loading docs" }));
     expect(document.activeElement).toBe(item("drafts"));
   });
 
@@ -304,8 +332,8 @@ describe("FolderTree focus", () => {
       await act(settle);
     }
     server.backend!.fail = undefined;
-    await press_held(screen.getByRole("button", { name: retry }));
-    expect(screen.getByRole("button", { name: `Show more in ${folderId === 0 ? "scan" : "docs"}` })).toBeTruthy();
+    await press_held(screen.getByRole("treeitem", { name: retry }));
+    expect(screen.getByRole("treeitem", { name: `Show more in ${folderId === 0 ? "scan" : "docs"}` })).toBeTruthy();
     expect(document.activeElement).toBe(item(focused));
   });
 

@@ -3,7 +3,7 @@ import ChevronsDownUp from "lucide-react/icons/chevrons-down-up";
 import LoaderCircle from "lucide-react/icons/loader-circle";
 import {
   useEffect,
-  useLayoutEffect,
+  useId,
   useMemo,
   useRef,
   useState,
@@ -17,13 +17,23 @@ import type { SizeMetric } from "../shared/choices";
 import type { BrowseResult, NodeInfo, ScanStatus } from "../shared/records";
 import { tree_columns } from "./column_widths";
 import { flatten_tree } from "./flatten_tree";
-import { focus_is_lost, recovery_target } from "./focus_recovery";
+import { recovery_target } from "./focus_recovery";
+import { use_recovery_record } from "./use_recovery_record";
 import { TreeController, type TreeSnapshot } from "./TreeController";
 import { TreeNodeRow } from "./TreeNodeRow";
-import { TreeStatusRow } from "./TreeStatusRow";
-import { use_status_line_focus } from "./use_status_line_focus";
-import { from_inner_control, is_tree_key, tree_key_action, type TreeKeyAction } from "./tree_keys";
+import {
+  action_line_key,
+  ActionItem,
+  is_action_line,
+  RetryContent,
+  TreeStatusRow,
+  type ActionLineFocus,
+} from "./TreeStatusRow";
+import { tree_successor } from "./tree_successor";
+import { use_focus_region } from "../shared/use_focus_region";
+import { from_inner_control, is_tree_key, tree_key_action, type TreeItemRow, type TreeKeyAction } from "./tree_keys";
 import { ROOT_ID, type NodeRow } from "./tree_types";
+import { line_key } from "./tree_successor";
 
 export interface FolderTreeProps {
   scanId: string;
@@ -74,14 +84,21 @@ function TreeHeader({ metric }: { metric: SizeMetric }) {
   );
 }
 
-function RootError({ error, onRetry }: { error: string; onRetry: () => void }) {
+// The root's own failure stands in place of the whole tree, as its one item.
+function RootError({ error, focus, onRetry }: { error: string; focus: ActionLineFocus; onRetry: () => void }) {
+  const textId = useId();
   return (
-    <div className="tree-root-error" role="none">
-      <span className="tree-error-text">{error}</span>
-      <button type="button" className="button small" onClick={onRetry}>
-        Retry
-      </button>
-    </div>
+    <ActionItem
+      label="Retry"
+      level={1}
+      focusKey={line_key("retry", ROOT_ID)}
+      focus={focus}
+      describedBy={textId}
+      className="tree-root-error tree-action-line"
+      onActivate={onRetry}
+    >
+      <RetryContent error={error} textId={textId} folderLine={false} />
+    </ActionItem>
   );
 }
 
@@ -98,6 +115,9 @@ export function FolderTree(props: FolderTreeProps) {
   const snapshot = useSyncExternalStore(controller.subscribe, controller.snapshot);
   const gridRef = useRef<HTMLDivElement | null>(null);
   const rowElements = useRef(new Map<number, HTMLDivElement>());
+  const lineElements = useRef(new Map<string, HTMLDivElement>());
+  // An action line the keys or a click made current; the current entry otherwise.
+  const [currentLine, setCurrentLine] = useState<string | null>(null);
   // The browser shows no focus ring for a row focused from a key handler after a click: mark keyboard use ourselves.
   const [keyboardFocus, setKeyboardFocus] = useState(false);
 
@@ -107,38 +127,47 @@ export function FolderTree(props: FolderTreeProps) {
   const currentId = nodeRows.some((row) => row.node.id === snapshot.selectedId)
     ? snapshot.selectedId
     : nodeRows[0]?.node.id;
+  const items = useMemo(() => flat.rows.filter((row): row is TreeItemRow => row.type === "node" || is_action_line(row)), [flat]);
+  const lineIndex = currentLine === null ? -1 : items.findIndex((row) => row.type !== "node" && action_line_key(row) === currentLine);
+  const currentIndex = lineIndex >= 0 ? lineIndex : Math.max(0, items.findIndex((row) => row.type === "node" && row.node.id === currentId));
+  const tabbable = items[currentIndex];
 
   useEffect(() => {
-    const focus_row = (id: number) => rowElements.current.get(id)?.focus();
     controller.attach_view({
       focus_inside: () => gridRef.current?.contains(document.activeElement) ?? false,
-      focused_row_id: () => {
-        for (const [id, element] of rowElements.current) if (element === document.activeElement) return id;
-        return undefined;
-      },
-      focus_row,
+      focus_row: (id) => rowElements.current.get(id)?.focus(),
     });
     return () => controller.attach_view(undefined);
   }, [controller]);
 
-  // New data may have removed the focused row: give the focus to the nearest ancestor still shown.
-  useLayoutEffect(() => {
-    const shown = new Set(nodeRows.map((row) => row.node.id));
-    const lost = focus_is_lost(document.activeElement, gridRef.current);
-    const target = recovery_target(controller.take_focus_recovery(), (id) => shown.has(id), lost);
-    if (target === undefined) return;
-    controller.select(target);
-    rowElements.current.get(target)?.focus();
-  }, [controller, nodeRows]);
-
-  const holdFocusFor = use_status_line_focus(gridRef, rowElements, snapshot.cache, nodeRows);
+  const recovery = use_recovery_record(gridRef, rowElements, nodeRows, snapshot.selectedId);
+  const region = use_focus_region<HTMLDivElement>(
+    tree_successor(snapshot.cache, rowElements.current, (lostId) =>
+      recovery_target(recovery.current, lostId, (id) => rowElements.current.has(id)),
+    ),
+  );
 
   if (!active) return null;
+  const state = root_state(snapshot);
 
+  const show_more = (parent: NodeInfo) => controller.show_more_children(parent);
+  const retry = (parent: NodeInfo) => controller.retry_branch(parent.id);
+  const move_to = (row: TreeItemRow) => {
+    if (row.type === "node") {
+      controller.select(row.node.id);
+      setCurrentLine(null);
+      rowElements.current.get(row.node.id)?.focus();
+    } else {
+      setCurrentLine(action_line_key(row));
+      lineElements.current.get(action_line_key(row))?.focus();
+    }
+  };
   const apply_key_action = (action: TreeKeyAction) => {
     if (action.kind === "move") {
-      controller.select(action.id);
-      rowElements.current.get(action.id)?.focus();
+      move_to(action.row);
+    } else if (action.kind === "operate") {
+      if (action.line.type === "pagination") show_more(action.line.parentNode);
+      else retry(action.line.parentNode);
     } else if (action.kind === "toggle") {
       controller.toggle_folder(action.node);
     } else if (action.kind === "open-file") {
@@ -149,14 +178,25 @@ export function FolderTree(props: FolderTreeProps) {
     if (from_inner_control(event.target) || !is_tree_key(event.key)) return;
     event.preventDefault();
     setKeyboardFocus(true);
-    apply_key_action(tree_key_action(event.key, nodeRows, snapshot.selectedId));
+    if (state === "error") {
+      if (event.key === "Enter" || event.key === " ") controller.retry_branch(ROOT_ID);
+      return;
+    }
+    apply_key_action(tree_key_action(event.key, items, currentIndex));
   };
+  const line_focus = (key: string, current: boolean): ActionLineFocus => ({
+    current,
+    lineRef: (element) => {
+      if (element === null) lineElements.current.delete(key);
+      else lineElements.current.set(key, element);
+    },
+    onFocus: () => setCurrentLine(key),
+  });
   const row_ref = (id: number) => (element: HTMLDivElement | null) => {
     if (element === null) rowElements.current.delete(id);
     else rowElements.current.set(id, element);
   };
   const gridStyle = { minWidth: columns.gridMinPx, "--tree-columns": columns.template } as CSSProperties;
-  const state = root_state(snapshot);
   const running = scanStatus === "scanning";
 
   return (
@@ -175,7 +215,10 @@ export function FolderTree(props: FolderTreeProps) {
       </div>
       <div className="tree-scroll">
         <div
-          ref={gridRef}
+          ref={(element) => {
+            gridRef.current = element;
+            region(element);
+          }}
           className={keyboardFocus ? "tree-grid is-keyboard-focus" : "tree-grid"}
           role="tree"
           aria-label="Folder tree"
@@ -194,10 +237,8 @@ export function FolderTree(props: FolderTreeProps) {
           {state === "error" && (
             <RootError
               error={snapshot.cache.get(ROOT_ID)?.error ?? ""}
-              onRetry={() => {
-                holdFocusFor(ROOT_ID, "retry");
-                controller.retry_branch(ROOT_ID);
-              }}
+              focus={line_focus(line_key("retry", ROOT_ID), true)}
+              onRetry={() => controller.retry_branch(ROOT_ID)}
             />
           )}
           {state === "rows" &&
@@ -209,8 +250,13 @@ export function FolderTree(props: FolderTreeProps) {
                   metric={metric}
                   running={running}
                   current={row.node.id === currentId}
+                  tabbable={row === tabbable}
                   rowRef={row_ref(row.node.id)}
-                  onSelect={(node) => controller.select(node.id)}
+                  onSelect={(node) => {
+                    controller.select(node.id);
+                    setCurrentLine(null);
+                    recovery.record(node.id);
+                  }}
                   onOpen={onFileSelect}
                   onToggle={(node) => controller.toggle_folder(node)}
                 />
@@ -218,14 +264,10 @@ export function FolderTree(props: FolderTreeProps) {
                 <TreeStatusRow
                   key={`${row.type}-${row.parentNode.id}`}
                   row={row}
-                  onShowMore={(parent) => {
-                    holdFocusFor(parent.id, "more");
-                    controller.show_more_children(parent);
-                  }}
-                  onRetry={(parent) => {
-                    holdFocusFor(parent.id, "retry");
-                    controller.retry_branch(parent.id);
-                  }}
+                  loadedCount={snapshot.cache.get(row.parentNode.id)?.children.length ?? 0}
+                  focus={line_focus(is_action_line(row) ? action_line_key(row) : "", row === tabbable)}
+                  onShowMore={show_more}
+                  onRetry={retry}
                 />
               ),
             )}

@@ -3,6 +3,7 @@ import File from "lucide-react/icons/file";
 import Folder from "lucide-react/icons/folder";
 import FolderOpen from "lucide-react/icons/folder-open";
 import type { MouseEvent } from "react";
+import { MeasureDot } from "../shared/MeasureDot";
 import { metric_bytes } from "../shared/metric_bytes";
 import type { SizeMetric } from "../shared/choices";
 import { format_size } from "../shared/format_size";
@@ -16,6 +17,8 @@ export interface TreeNodeRowProps {
   metric: SizeMetric;
   running: boolean;
   current: boolean;
+  // Takes the Tab stop: the current entry, unless an action line is current.
+  tabbable: boolean;
   rowRef: (element: HTMLDivElement | null) => void;
   onSelect: (node: NodeInfo) => void;
   onOpen: (node: NodeInfo) => void;
@@ -26,11 +29,6 @@ function NodeIcon({ node, expanded }: { node: NodeInfo; expanded: boolean }) {
   if (!is_folder(node)) return <File className="tree-icon" size={15} aria-hidden="true" />;
   const Icon = expanded ? FolderOpen : Folder;
   return <Icon className="tree-icon" size={15} color={color_for_name(node.name)} aria-hidden="true" />;
-}
-
-function MeasureDot({ running }: { running: boolean }) {
-  const text = running ? "Still scanning" : "Incomplete measurement";
-  return <span className={running ? "counting-dot" : "incomplete-dot"} role="img" title={text} aria-label={text} />;
 }
 
 function NameCell({ row, running, onToggle }: Pick<TreeNodeRowProps, "row" | "running" | "onToggle">) {
@@ -65,7 +63,8 @@ function NameCell({ row, running, onToggle }: Pick<TreeNodeRowProps, "row" | "ru
 }
 
 // One entry of the tree: a treeitem whose keyboard handling lives on the grid around it.
-export function TreeNodeRow({ row, metric, running, current, rowRef, onSelect, onOpen, onToggle }: TreeNodeRowProps) {
+export function TreeNodeRow(props: TreeNodeRowProps) {
+  const { row, metric, running, current, tabbable, rowRef, onSelect, onOpen, onToggle } = props;
   const { node, parent, depth, expanded } = row;
   const folder = is_folder(node);
   const size = metric_bytes(node, metric);
@@ -82,7 +81,8 @@ export function TreeNodeRow({ row, metric, running, current, rowRef, onSelect, o
       aria-level={depth + 1}
       aria-expanded={folder ? expanded : undefined}
       aria-selected={current}
-      tabIndex={current ? 0 : -1}
+      tabIndex={tabbable ? 0 : -1}
+      data-focus-key={`node:${node.id}`}
       className={current ? "tree-row is-selected" : "tree-row"}
       title={node.path}
       onFocus={() => onSelect(node)}
