@@ -384,7 +384,7 @@ describe("an entry still being measured", () => {
     fireEvent.click(screen.getByRole("button", { name: "List view" }));
     const dot = screen.getByRole("img", { name: text });
     expect(dot.getAttribute("title")).toBe(text);
-    expect(screen.getByRole("button", { name: new RegExp(`^Videos\\s*${text}$`) })).toBeTruthy();
+    expect(screen.getByRole("button", { name: `Videos ${text}` })).toBeTruthy();
   });
 });
 
