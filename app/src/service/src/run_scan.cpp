@@ -55,6 +55,12 @@ Status run_scan(const AppState& state, ScanInfo scan_info, const CancelFlag& can
   if (last_failure_kind(sink.connection) == FailureKind::disk_full && in_transaction(sink.connection)) {
     (void)execute_batch(sink.connection, kRollback);
   }
+  // The issues of a batch given up (here or by the engine) are gone with it; the count follows the rows kept.
+  if (!in_transaction(sink.connection)) {
+    if (auto kept_issues = query_count(sink.connection, kCountScanIssuesSql, sink.scan_info.id)) {
+      sink.scan_info.issueCount = *kept_issues;
+    }
+  }
   apply_end_rules(sink.scan_info, road, sink.finished_seen, cancel_flag.is_set());
   // Whatever filled the disk, the final record and its rebuilt totals now have the reserve's room. A
   // transaction that was rolled back is opened again, so that they still go in over what the last batch
