@@ -25,19 +25,22 @@ int lock_now(int fd) {
   return locked;
 }
 
-// The process that holds the flock on `fd`'s file, from /proc/locks; 0 when none is listed. The list is
-// read up to a bounded number of lines.
-long flock_holder(int fd) {
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) return 0;
+constexpr long kNoHolder = -1;    // no flock on the file is listed
+constexpr long kCannotTell = -2;  // the list of locks cannot be read
+
+// The process that holds the flock on the file `info` describes, from /proc/locks, read without touching
+// the lock: 0 when its holder lives where this process cannot see its id. The list is read up to a bounded
+// number of lines.
+long flock_holder(const struct stat& info) {
   char wanted[64];
   std::snprintf(wanted, sizeof wanted, "%02x:%02x:%llu", major(info.st_dev), minor(info.st_dev),
                 static_cast<unsigned long long>(info.st_ino));
   std::FILE* locks = std::fopen("/proc/locks", "re");
-  if (locks == nullptr) return 0;
-  long holder = 0;
+  if (locks == nullptr) return kCannotTell;
+  long holder = kNoHolder;
   char line[256];
-  for (int read = 0; read < 100000 && holder == 0 && std::fgets(line, sizeof line, locks) != nullptr; ++read) {
+  for (int read = 0; read < 100000 && holder == kNoHolder && std::fgets(line, sizeof line, locks) != nullptr;
+       ++read) {
     char kind[16], mode[16], access[16], file[64];
     long pid = 0;
     if (std::sscanf(line, "%*s %15s %15s %15s %ld %63s", kind, mode, access, &pid, file) != 5) continue;
@@ -45,6 +48,11 @@ long flock_holder(int fd) {
   }
   std::fclose(locks);
   return holder;
+}
+
+long flock_holder(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 ? flock_holder(info) : kCannotTell;
 }
 
 // Whether the process `pid` has ended but not yet let go of everything: its main thread is a zombie while
@@ -68,11 +76,11 @@ int lock_unless_held_by_a_live_process(int fd) {
     if (lock_now(fd) == 0) return 0;
     if (errno != EWOULDBLOCK) return -1;
     const long holder = flock_holder(fd);
-    if (holder == 0) {  // let go since the try above, or not listed at all: one more try, then a live holder
+    if (holder < 0) {  // let go since the try above, or not listed at all: one more try, then a live holder
       if (lock_now(fd) == 0) return 0;
       break;
     }
-    if (!process_ending(holder)) break;
+    if (holder == 0 || !process_ending(holder)) break;
     ::usleep(10000);
   }
   errno = EWOULDBLOCK;
@@ -120,11 +128,15 @@ Result<FileLock> FileLock::try_lock_replacing_odd(const std::string& path) {
   return try_lock(path, true);
 }
 
+// Read from the list of locks, never by taking the lock: a look that took it, even for a moment, would be
+// seen by another look at the same time as a live holder.
 bool FileLock::held_by_a_live_process(const std::string& path) {
-  const Entry entry = entry_at(path);
-  if (entry == Entry::missing || entry == Entry::odd) return false;
-  auto lock = try_lock(path, false);
-  return !lock || lock->attempt() == Attempt::held_elsewhere;
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return errno != ENOENT;
+  if (!S_ISREG(info.st_mode)) return false;
+  const long holder = flock_holder(info);
+  if (holder == kCannotTell) return true;
+  return holder == 0 || (holder > 0 && !process_ending(holder));
 }
 
 FileLock::FileLock(FileLock&& other) noexcept

@@ -25,8 +25,10 @@ class FileLock {
   // folder only when empty) and a regular lock file is put in its place and taken. An entry that cannot be
   // removed answers `no_file`: no live process can hold it either.
   static Result<FileLock> try_lock_replacing_odd(const std::string& path);
-  // Whether a live process holds the lock at `path`, without taking it for longer than the look; an entry
-  // that is not a regular file never is held. When it cannot be told, the answer is yes.
+  // Whether a live process (this one included) holds the lock at `path`, read from the system's list of
+  // locks without opening the file, so that looks at the same time never see each other; a holder whose
+  // process is ending is none, and an entry that is not a regular file never is held. When it cannot be
+  // told, the answer is yes.
   static bool held_by_a_live_process(const std::string& path);
 
   FileLock() = default;
