@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "kestova/platform/os_error.h"
+#include "odd_entry.h"
 
 namespace kestova {
 
@@ -103,29 +104,20 @@ Result<FileLock> FileLock::try_lock(const std::string& path, bool create) {
   return make_error("The lock file " + path + " cannot be locked: " + failure.text);
 }
 
-namespace {
-
-enum class Entry { missing, regular, odd, unknown };
-
-Entry entry_at(const std::string& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? Entry::missing : Entry::unknown;
-  return S_ISREG(info.st_mode) ? Entry::regular : Entry::odd;
-}
-
-// unlink(2) and rmdir(2) act on the entry itself, never on what a link names.
-bool remove_odd_entry(const std::string& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT;
-  return (S_ISDIR(info.st_mode) ? ::rmdir(path.c_str()) : ::unlink(path.c_str())) == 0 || errno == ENOENT;
-}
-
-}  // namespace
-
+// An entry that no live scan can hold is cleared away; a regular file, even one that appeared since the
+// first look, is only ever contended for.
 Result<FileLock> FileLock::try_lock_replacing_odd(const std::string& path) {
-  if (entry_at(path) != Entry::odd) return try_lock(path, false);
-  if (!remove_odd_entry(path)) return FileLock(-1, Attempt::no_file, path);
-  return try_lock(path, true);
+  switch (odd_entry::remove_unless_regular(path)) {
+    case odd_entry::Cleared::regular:
+    case odd_entry::Cleared::missing:
+    case odd_entry::Cleared::unknown:
+      return try_lock(path, false);
+    case odd_entry::Cleared::removed:
+      return try_lock(path, true);
+    case odd_entry::Cleared::stuck:
+      break;
+  }
+  return FileLock(-1, Attempt::no_file, path);
 }
 
 // Read from the list of locks, never by taking the lock: a look that took it, even for a moment, would be

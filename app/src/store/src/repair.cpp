@@ -72,6 +72,8 @@ Result<Outcome> repair_or_leave(Connection& connection, const std::string& db_pa
                                 const RepairSeams& seams) {
   // Held while the repair runs, so the scan cannot be started again under it; a lock that cannot be
   // taken (or read) belongs to a scan that a live process may still be running: leave that one alone.
+  // `no_file` (no lock file, or an entry in its place that cannot be removed) is repaired without a lock:
+  // no scan can run under that path, and a second repair at the same time writes the same totals and status.
   auto lock = try_lock_stored_scan(db_path, scan_id);
   if (!lock || lock->attempt() == FileLock::Attempt::held_elsewhere) return Outcome::left_for_later;
   // A dead scan's leftover reserve is the room its repair may need on a full disk.

@@ -22,8 +22,9 @@ class FileLock {
   static Result<FileLock> try_lock(const std::string& path, bool create);
   // Like try_lock without `create`, at a path where only a regular lock file belongs: anything else there (a
   // folder, a link, a socket, a FIFO) cannot be a live holder's lock, so it is removed (never followed; a
-  // folder only when empty) and a regular lock file is put in its place and taken. An entry that cannot be
-  // removed answers `no_file`: no live process can hold it either.
+  // folder only when empty) and a regular lock file is put in its place and taken. A regular file is never
+  // removed, only contended for. An entry that cannot be removed answers `no_file`: no live process can
+  // hold it either, nor put a lock file in its place.
   static Result<FileLock> try_lock_replacing_odd(const std::string& path);
   // Whether a live process (this one included) holds the lock at `path`, read from the system's list of
   // locks without opening the file, so that looks at the same time never see each other; a holder whose
