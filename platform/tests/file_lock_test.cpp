@@ -57,18 +57,18 @@ TEST_F(FileLockTest, ALookNeverTakesTheLock) {
   {
     OpenWatch watch(path);
     ASSERT_TRUE(watch.watching());
-    EXPECT_FALSE(FileLock::held_by_a_live_process(path));
+    EXPECT_EQ(FileLock::holding(path), FileLock::Holding::none);
     EXPECT_FALSE(watch.opened());
   }
   auto held = FileLock::try_lock(path, false);
   ASSERT_TRUE(held) << held.error();
   ASSERT_TRUE(held->taken());
   OpenWatch watch(path);
-  EXPECT_TRUE(FileLock::held_by_a_live_process(path)) << "this process counts among the live ones";
+  EXPECT_EQ(FileLock::holding(path), FileLock::Holding::live) << "this process counts among the live ones";
   EXPECT_FALSE(watch.opened());
   *held = FileLock();
-  EXPECT_FALSE(FileLock::held_by_a_live_process(path));
-  EXPECT_FALSE(FileLock::held_by_a_live_process(root_ + "/missing.lock"));
+  EXPECT_EQ(FileLock::holding(path), FileLock::Holding::none);
+  EXPECT_EQ(FileLock::holding(root_ + "/missing.lock"), FileLock::Holding::none);
 }
 
 int make_socket(const std::string& at) {

@@ -122,13 +122,13 @@ Result<FileLock> FileLock::try_lock_replacing_odd(const std::string& path) {
 
 // Read from the list of locks, never by taking the lock: a look that took it, even for a moment, would be
 // seen by another look at the same time as a live holder.
-bool FileLock::held_by_a_live_process(const std::string& path) {
+FileLock::Holding FileLock::holding(const std::string& path) {
   struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return errno != ENOENT;
-  if (!S_ISREG(info.st_mode)) return false;
+  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? Holding::none : Holding::unknown;
+  if (!S_ISREG(info.st_mode)) return Holding::none;
   const long holder = flock_holder(info);
-  if (holder == kCannotTell) return true;
-  return holder == 0 || (holder > 0 && !process_ending(holder));
+  if (holder == kCannotTell) return Holding::unknown;
+  return holder == 0 || (holder > 0 && !process_ending(holder)) ? Holding::live : Holding::none;
 }
 
 FileLock::FileLock(FileLock&& other) noexcept
