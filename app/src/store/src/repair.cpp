@@ -19,6 +19,7 @@ class ShortTransactions {
   ShortTransactions(Connection& connection, const RepairSeams& seams) : connection_(connection), seams_(seams) {}
 
   Status begin() {
+    if (seams_.before_write_lock) seams_.before_write_lock();
     if (auto begun = execute_batch(connection_, kBeginImmediate); !begun) return begun;
     began_ = MonotonicClock::now();
     return {};

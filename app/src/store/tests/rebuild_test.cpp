@@ -192,8 +192,8 @@ TEST_F(Repair, RepairsInShortTransactionsThatLetAnotherWriterIn) {
 }
 
 // Beside a live scan of another process (its lock held, and the write lock with it), start-up does not
-// wait out the busy time-out: every repair is left for a later start. A scan that already knew why it ended
-// keeps that reason when it is repaired.
+// wait out the busy time-out: every repair is left for a later start without asking for the write lock. A
+// scan that already knew why it ended keeps that reason when it is repaired.
 TEST_F(Repair, ARepairIsLeftForLaterWhileAnotherProcessScans) {
   const std::string live = "0b5c3d2e-1f00-4a00-8000-00000000000b";
   store_dead_scan(db_, "dead", 2);
@@ -205,13 +205,18 @@ TEST_F(Repair, ARepairIsLeftForLaterWhileAnotherProcessScans) {
   ASSERT_TRUE(held) << held.error();
   Connection writer = connect();
   ASSERT_TRUE(execute_batch(writer, kBeginImmediate));
+  int asked = 0;
+  RepairSeams seams;
+  seams.before_write_lock = [&asked] { ++asked; };
 
-  ASSERT_TRUE(repair_interrupted_scans(db_, db_path_));
+  ASSERT_TRUE(repair_interrupted_scans(db_, db_path_, seams));
+  EXPECT_EQ(asked, 0);
   EXPECT_EQ(load_scan(db_, "dead")->status, "scanning");
 
   ASSERT_TRUE(execute_batch(writer, kCommit));
   *held = FileLock();
-  ASSERT_TRUE(repair_interrupted_scans(db_, db_path_));
+  ASSERT_TRUE(repair_interrupted_scans(db_, db_path_, seams));
+  EXPECT_GT(asked, 0);
   EXPECT_EQ(load_scan(db_, "dead")->error, std::string(kInterruptedScanMessage));
   EXPECT_EQ(load_scan(db_, "dead")->files, 2u);
   EXPECT_EQ(load_scan(db_, "knew-why")->status, "failed");

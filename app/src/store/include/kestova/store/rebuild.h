@@ -49,11 +49,12 @@ void mark_interrupted(ScanInfo& scan);
 // The repair's short write transactions: each held for about `longest_hold`, far below the 10 s busy
 // time-out that a live scan's batch commit waits at most, with a `pause` between them that is longer than
 // the engine's longest sleep (100 ms) between two tries of a waiting writer, so that one surely gets in.
-// Tests shorten both and watch the lock between them.
+// Tests shorten both, watch the lock between them and see each time the write lock is asked for.
 struct RepairSeams {
   std::chrono::milliseconds longest_hold{250};
   std::chrono::milliseconds pause{110};
   std::function<void()> between_transactions;
+  std::function<void()> before_write_lock;
 };
 
 // Closes as failed every scan among the 100 newest that is still "scanning" and that no live process runs
