@@ -2,7 +2,7 @@
 #include "kestova/service/scan_job.h"
 #include "kestova/store/database.h"
 #include "kestova/platform/space_reserve.h"
-#include "kestova/store/rebuild.h"
+#include "kestova/store/scan_ending.h"
 #include "kestova/store/scan_lock.h"
 
 namespace kestova {

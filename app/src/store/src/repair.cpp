@@ -4,6 +4,8 @@
 #include "kestova/platform/space_reserve.h"
 #include "kestova/store/database.h"
 #include "kestova/store/rebuild.h"
+#include "kestova/store/repair.h"
+#include "kestova/store/scan_ending.h"
 #include "kestova/store/scan_lock.h"
 
 namespace kestova {
@@ -93,9 +95,7 @@ Result<Outcome> repair_or_leave(Connection& connection, const std::string& db_pa
 }  // namespace
 
 void mark_interrupted(ScanInfo& scan) {
-  scan.status = "failed";
-  scan.finishedAt = rfc3339_utc_now();
-  if (!scan.error) scan.error = std::string(kInterruptedScanMessage);
+  mark_failed(scan, scan.error.value_or(std::string(kInterruptedScanMessage)));
 }
 
 Status repair_interrupted_scans(Connection& connection, const std::string& db_path, const RepairSeams& seams) {

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "kestova/store/database.h"
+#include "kestova/store/repair.h"
 #include "kestova/store/scan_lock.h"
 #include "store_fixture.h"
 
