@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "kestova/platform/os_error.h"
+#include "odd_entry.h"
 
 namespace kestova {
 
@@ -25,19 +26,22 @@ int lock_now(int fd) {
   return locked;
 }
 
-// The process that holds the flock on `fd`'s file, from /proc/locks; 0 when none is listed. The list is
-// read up to a bounded number of lines.
-long flock_holder(int fd) {
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) return 0;
+constexpr long kNoHolder = -1;    // no flock on the file is listed
+constexpr long kCannotTell = -2;  // the list of locks cannot be read
+
+// The process that holds the flock on the file `info` describes, from /proc/locks, read without touching
+// the lock: 0 when its holder lives where this process cannot see its id. The list is read up to a bounded
+// number of lines.
+long flock_holder(const struct stat& info) {
   char wanted[64];
   std::snprintf(wanted, sizeof wanted, "%02x:%02x:%llu", major(info.st_dev), minor(info.st_dev),
                 static_cast<unsigned long long>(info.st_ino));
   std::FILE* locks = std::fopen("/proc/locks", "re");
-  if (locks == nullptr) return 0;
-  long holder = 0;
+  if (locks == nullptr) return kCannotTell;
+  long holder = kNoHolder;
   char line[256];
-  for (int read = 0; read < 100000 && holder == 0 && std::fgets(line, sizeof line, locks) != nullptr; ++read) {
+  for (int read = 0; read < 100000 && holder == kNoHolder && std::fgets(line, sizeof line, locks) != nullptr;
+       ++read) {
     char kind[16], mode[16], access[16], file[64];
     long pid = 0;
     if (std::sscanf(line, "%*s %15s %15s %15s %ld %63s", kind, mode, access, &pid, file) != 5) continue;
@@ -45,6 +49,11 @@ long flock_holder(int fd) {
   }
   std::fclose(locks);
   return holder;
+}
+
+long flock_holder(int fd) {
+  struct stat info {};
+  return ::fstat(fd, &info) == 0 ? flock_holder(info) : kCannotTell;
 }
 
 // Whether the process `pid` has ended but not yet let go of everything: its main thread is a zombie while
@@ -68,11 +77,11 @@ int lock_unless_held_by_a_live_process(int fd) {
     if (lock_now(fd) == 0) return 0;
     if (errno != EWOULDBLOCK) return -1;
     const long holder = flock_holder(fd);
-    if (holder == 0) {  // let go since the try above, or not listed at all: one more try, then a live holder
+    if (holder < 0) {  // let go since the try above, or not listed at all: one more try, then a live holder
       if (lock_now(fd) == 0) return 0;
       break;
     }
-    if (!process_ending(holder)) break;
+    if (holder == 0 || !process_ending(holder)) break;
     ::usleep(10000);
   }
   errno = EWOULDBLOCK;
@@ -95,36 +104,31 @@ Result<FileLock> FileLock::try_lock(const std::string& path, bool create) {
   return make_error("The lock file " + path + " cannot be locked: " + failure.text);
 }
 
-namespace {
-
-enum class Entry { missing, regular, odd, unknown };
-
-Entry entry_at(const std::string& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? Entry::missing : Entry::unknown;
-  return S_ISREG(info.st_mode) ? Entry::regular : Entry::odd;
-}
-
-// unlink(2) and rmdir(2) act on the entry itself, never on what a link names.
-bool remove_odd_entry(const std::string& path) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT;
-  return (S_ISDIR(info.st_mode) ? ::rmdir(path.c_str()) : ::unlink(path.c_str())) == 0 || errno == ENOENT;
-}
-
-}  // namespace
-
+// An entry that no live scan can hold is cleared away; a regular file, even one that appeared since the
+// first look, is only ever contended for.
 Result<FileLock> FileLock::try_lock_replacing_odd(const std::string& path) {
-  if (entry_at(path) != Entry::odd) return try_lock(path, false);
-  if (!remove_odd_entry(path)) return FileLock(-1, Attempt::no_file, path);
-  return try_lock(path, true);
+  switch (odd_entry::remove_unless_regular(path)) {
+    case odd_entry::Cleared::regular:
+    case odd_entry::Cleared::missing:
+    case odd_entry::Cleared::unknown:
+      return try_lock(path, false);
+    case odd_entry::Cleared::removed:
+      return try_lock(path, true);
+    case odd_entry::Cleared::stuck:
+      break;
+  }
+  return FileLock(-1, Attempt::no_file, path);
 }
 
-bool FileLock::held_by_a_live_process(const std::string& path) {
-  const Entry entry = entry_at(path);
-  if (entry == Entry::missing || entry == Entry::odd) return false;
-  auto lock = try_lock(path, false);
-  return !lock || lock->attempt() == Attempt::held_elsewhere;
+// Read from the list of locks, never by taking the lock: a look that took it, even for a moment, would be
+// seen by another look at the same time as a live holder.
+FileLock::Holding FileLock::holding(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? Holding::none : Holding::unknown;
+  if (!S_ISREG(info.st_mode)) return Holding::none;
+  const long holder = flock_holder(info);
+  if (holder == kCannotTell) return Holding::unknown;
+  return holder == 0 || (holder > 0 && !process_ending(holder)) ? Holding::live : Holding::none;
 }
 
 FileLock::FileLock(FileLock&& other) noexcept

@@ -8,6 +8,7 @@
 #include "kestova/service/root_rules.h"
 #include "kestova/service/scan_id.h"
 #include "kestova/store/database.h"
+#include "kestova/store/scan_ending.h"
 #include "kestova/store/scan_lock.h"
 
 namespace kestova {
@@ -113,9 +114,7 @@ Result<ScanInfo> begin_scan(const ScanRequest& request, AppState state, const Sc
     running.erase(info.id);
     std::string text = std::string(kWorkerNotStarted) + failure.what();
     ScanInfo failed = clone_scan_info(info);
-    failed.status = "failed";
-    failed.finishedAt = rfc3339_utc_now();
-    failed.error = text;
+    mark_failed(failed, text);
     (void)save_scan(*connection, failed);  // best effort: start-up closes the scan otherwise
     held_lock->remove_and_release();
     return make_error(std::move(text));

@@ -2,7 +2,7 @@
 #include "kestova/service/scan_job.h"
 #include "kestova/store/database.h"
 #include "kestova/platform/space_reserve.h"
-#include "kestova/store/rebuild.h"
+#include "kestova/store/scan_ending.h"
 #include "kestova/store/scan_lock.h"
 
 namespace kestova {
@@ -54,6 +54,12 @@ Status run_scan(const AppState& state, ScanInfo scan_info, const CancelFlag& can
   // record alone: the stored nodes are those of the last batch commit.
   if (last_failure_kind(sink.connection) == FailureKind::disk_full && in_transaction(sink.connection)) {
     (void)execute_batch(sink.connection, kRollback);
+  }
+  // The issues of a batch given up (here or by the engine) are gone with it; the count follows the rows kept.
+  if (!in_transaction(sink.connection)) {
+    if (auto kept_issues = query_count(sink.connection, kCountScanIssuesSql, sink.scan_info.id)) {
+      sink.scan_info.issueCount = *kept_issues;
+    }
   }
   apply_end_rules(sink.scan_info, road, sink.finished_seen, cancel_flag.is_set());
   // Whatever filled the disk, the final record and its rebuilt totals now have the reserve's room. A

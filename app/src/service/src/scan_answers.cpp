@@ -1,7 +1,7 @@
 #include "src/scan_answers.h"
 
 #include "kestova/store/database.h"
-#include "kestova/store/rebuild.h"
+#include "kestova/store/repair.h"
 #include "kestova/store/scan_lock.h"
 
 namespace kestova {

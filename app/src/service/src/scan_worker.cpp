@@ -1,10 +1,9 @@
 #include <optional>
 #include <string>
 
-#include "kestova/common/clock.h"
 #include "kestova/service/coordinator.h"
 #include "kestova/store/database.h"
-#include "kestova/store/rebuild.h"
+#include "kestova/store/scan_ending.h"
 
 namespace kestova {
 namespace {
@@ -17,9 +16,7 @@ ScanInfo last_known_copy(Connection* connection, const ScanInfo& first) {
 }
 
 ScanInfo failed_copy(ScanInfo info, const std::string& text) {
-  info.status = "failed";
-  info.finishedAt = rfc3339_utc_now();
-  info.error = text;
+  mark_failed(info, text);
   return info;
 }
 

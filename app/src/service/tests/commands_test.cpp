@@ -9,7 +9,7 @@
 #include "kestova/service/commands.h"
 #include "kestova/service/coordinator.h"
 #include "kestova/store/database.h"
-#include "kestova/store/rebuild.h"
+#include "kestova/store/repair.h"
 #include "kestova/store/scan_lock.h"
 #include "tests/full_disk_vfs.h"
 #include "tests/service_fixture.h"

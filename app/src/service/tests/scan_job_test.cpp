@@ -4,6 +4,7 @@
 
 #include "kestova/service/coordinator.h"
 #include "kestova/store/database.h"
+#include "tests/full_disk_vfs.h"
 #include "tests/service_fixture.h"
 
 namespace kestova::testing {
@@ -203,6 +204,41 @@ TEST_F(ScanJobTest, CommitsOnTheTwoHundredFiftySixthEventOrAfterTheInterval) {
   EXPECT_EQ(issues_seen, std::vector<std::uint64_t>{1});
   EXPECT_EQ(stored_node_count(scan_id), 260u);
   EXPECT_EQ(stored_scan(scan_id).status, "completed");
+}
+
+// A batch given up on a full disk takes its issue rows with it: the final record counts only those kept.
+TEST_F(ScanJobTest, ABatchLostToAFullDiskLeavesTheIssueCountOfTheRowsKept) {
+  FullDisk disk;
+  ScanJobSeams seams;
+  seams.clock = [] { return MonotonicClock::time_point{}; };  // no time passes: only the count commits
+  seams.road = [&disk](const ScanRequest&, const std::string&, const CancelFlag&, const ScanEventSink& sink) {
+    const auto send_issues = [&sink](int count) {
+      Status sent;
+      for (int i = 0; i < count && sent; ++i) sent = sink(IssueEvent{"f" + std::to_string(i), "ioError", "bad"});
+      return sent;
+    };
+    if (Status sent = send_issues(300); !sent) return sent;  // the first batch commits
+    disk.fill_after(0, true);                                // the next one meets a full disk, once
+    return send_issues(300);
+  };
+  const ScanInfo created = create_scan(seams, folder_);
+  run_worker();
+  EXPECT_TRUE(disk.failed_a_write());
+  const ScanInfo info = stored_scan(created.id);
+  EXPECT_EQ(info.status, "failed");
+  EXPECT_EQ(info.error, "database or disk is full");
+  Connection reader = connect();
+  std::uint64_t rows = 0;
+  for (std::uint32_t offset = 0;; offset += 500) {
+    auto page = load_issues(reader, created.id, offset, 500);
+    ASSERT_TRUE(page) << page.error();
+    if (page->empty()) break;
+    rows += page->size();
+  }
+  EXPECT_GT(rows, 0u);
+  EXPECT_LT(rows, 600u);
+  EXPECT_EQ(info.issueCount, rows);
+  wait_until_idle();
 }
 
 TEST_F(ScanJobTest, AnSshScanWhoseRequestFailsTheSessionChecksEndsFailed) {

@@ -149,15 +149,4 @@ Status rebuild_scan_totals(Connection& connection, ScanInfo& scan, const Rebuild
   return {};
 }
 
-Status save_scan_ending(Connection& connection, ScanInfo& scan) {
-  if (!in_transaction(connection)) {
-    if (auto begun = execute_batch(connection, kBeginImmediate); !begun) return begun;
-  }
-  if (scan.status != "completed") {
-    if (auto rebuilt = rebuild_scan_totals(connection, scan); !rebuilt) return rebuilt;
-  }
-  if (auto saved = save_scan(connection, scan); !saved) return saved;
-  return execute_batch(connection, kCommit);
-}
-
 }  // namespace kestova

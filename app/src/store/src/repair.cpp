@@ -4,6 +4,8 @@
 #include "kestova/platform/space_reserve.h"
 #include "kestova/store/database.h"
 #include "kestova/store/rebuild.h"
+#include "kestova/store/repair.h"
+#include "kestova/store/scan_ending.h"
 #include "kestova/store/scan_lock.h"
 
 namespace kestova {
@@ -19,6 +21,7 @@ class ShortTransactions {
   ShortTransactions(Connection& connection, const RepairSeams& seams) : connection_(connection), seams_(seams) {}
 
   Status begin() {
+    if (seams_.before_write_lock) seams_.before_write_lock();
     if (auto begun = execute_batch(connection_, kBeginImmediate); !begun) return begun;
     began_ = MonotonicClock::now();
     return {};
@@ -72,6 +75,8 @@ Result<Outcome> repair_or_leave(Connection& connection, const std::string& db_pa
                                 const RepairSeams& seams) {
   // Held while the repair runs, so the scan cannot be started again under it; a lock that cannot be
   // taken (or read) belongs to a scan that a live process may still be running: leave that one alone.
+  // `no_file` (no lock file, or an entry in its place that cannot be removed) is repaired without a lock:
+  // no scan can run under that path, and a second repair at the same time writes the same totals and status.
   auto lock = try_lock_stored_scan(db_path, scan_id);
   if (!lock || lock->attempt() == FileLock::Attempt::held_elsewhere) return Outcome::left_for_later;
   // A dead scan's leftover reserve is the room its repair may need on a full disk.
@@ -90,9 +95,7 @@ Result<Outcome> repair_or_leave(Connection& connection, const std::string& db_pa
 }  // namespace
 
 void mark_interrupted(ScanInfo& scan) {
-  scan.status = "failed";
-  scan.finishedAt = rfc3339_utc_now();
-  if (!scan.error) scan.error = std::string(kInterruptedScanMessage);
+  mark_failed(scan, scan.error.value_or(std::string(kInterruptedScanMessage)));
 }
 
 Status repair_interrupted_scans(Connection& connection, const std::string& db_path, const RepairSeams& seams) {

@@ -49,14 +49,22 @@ Result<FileLock> try_lock_stored_scan(const std::string& db_path, std::string_vi
   return FileLock::try_lock_replacing_odd(*path);
 }
 
-bool scan_run_by_live_process(const std::string& db_path, std::string_view scan_id) {
+namespace {
+
+FileLock::Holding scan_lock_holding(const std::string& db_path, std::string_view scan_id) {
   auto path = scan_lock_path(db_path, scan_id);
-  return path && FileLock::held_by_a_live_process(*path);
+  return path ? FileLock::holding(*path) : FileLock::Holding::none;
+}
+
+}  // namespace
+
+bool scan_run_by_live_process(const std::string& db_path, std::string_view scan_id) {
+  return scan_lock_holding(db_path, scan_id) != FileLock::Holding::none;
 }
 
 bool any_scan_run_by_live_process(const std::vector<ScanInfo>& scans, const std::string& db_path) {
   for (const ScanInfo& scan : scans) {
-    if (scan.status == "scanning" && scan_run_by_live_process(db_path, scan.id)) return true;
+    if (scan.status == "scanning" && scan_lock_holding(db_path, scan.id) == FileLock::Holding::live) return true;
   }
   return false;
 }

@@ -5,7 +5,7 @@
 #include "kestova/platform/private_folder.h"
 #include "kestova/platform/user_folders.h"
 #include "kestova/store/database.h"
-#include "kestova/store/rebuild.h"
+#include "kestova/store/repair.h"
 
 namespace kestova {
 

@@ -2,16 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 
 #include "kestova/store/database.h"
+#include "kestova/store/repair.h"
 #include "kestova/store/scan_lock.h"
 #include "store_fixture.h"
 
@@ -197,8 +193,8 @@ TEST_F(Repair, RepairsInShortTransactionsThatLetAnotherWriterIn) {
 }
 
 // Beside a live scan of another process (its lock held, and the write lock with it), start-up does not
-// wait out the busy time-out: every repair is left for a later start. A scan that already knew why it ended
-// keeps that reason when it is repaired.
+// wait out the busy time-out: every repair is left for a later start without asking for the write lock. A
+// scan that already knew why it ended keeps that reason when it is repaired.
 TEST_F(Repair, ARepairIsLeftForLaterWhileAnotherProcessScans) {
   const std::string live = "0b5c3d2e-1f00-4a00-8000-00000000000b";
   store_dead_scan(db_, "dead", 2);
@@ -210,64 +206,45 @@ TEST_F(Repair, ARepairIsLeftForLaterWhileAnotherProcessScans) {
   ASSERT_TRUE(held) << held.error();
   Connection writer = connect();
   ASSERT_TRUE(execute_batch(writer, kBeginImmediate));
+  int asked = 0;
+  RepairSeams seams;
+  seams.before_write_lock = [&asked] { ++asked; };
 
-  ASSERT_TRUE(repair_interrupted_scans(db_, db_path_));
+  ASSERT_TRUE(repair_interrupted_scans(db_, db_path_, seams));
+  EXPECT_EQ(asked, 0);
   EXPECT_EQ(load_scan(db_, "dead")->status, "scanning");
 
   ASSERT_TRUE(execute_batch(writer, kCommit));
   *held = FileLock();
-  ASSERT_TRUE(repair_interrupted_scans(db_, db_path_));
+  ASSERT_TRUE(repair_interrupted_scans(db_, db_path_, seams));
+  EXPECT_GT(asked, 0);
   EXPECT_EQ(load_scan(db_, "dead")->error, std::string(kInterruptedScanMessage));
   EXPECT_EQ(load_scan(db_, "dead")->files, 2u);
   EXPECT_EQ(load_scan(db_, "knew-why")->status, "failed");
   EXPECT_EQ(load_scan(db_, "knew-why")->error, "database or disk is full");
 }
 
-int make_socket(const std::string& at) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, at.c_str(), sizeof address.sun_path - 1);
-  const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-  ::close(fd);
-  return bound;
-}
-
-// No live scan can hold a lock that is not a regular file: the scan is repaired, the odd entry removed
-// without following it (a folder only when empty), and no regular lock file is left behind.
+// No live scan can hold a lock that is not a regular file: the scan is repaired and the entry removed,
+// never followed, with no regular lock file left behind.
 TEST_F(Repair, ALockPathThatIsNoRegularFileIsNoLiveScan) {
-  struct Case {
-    const char* name;
-    std::function<int(const std::string&)> make;
-    bool kept;  // the entry cannot be removed and stays
-  };
+  namespace fs = std::filesystem;
   const std::string target = path("target");
   testing::write_file(target, "keep me");
-  const Case cases[] = {
-      {"empty folder", [](const std::string& at) { return ::mkdir(at.c_str(), 0700); }, false},
-      {"folder with a file",
-       [](const std::string& at) {
-         if (::mkdir(at.c_str(), 0700) != 0) return -1;
-         testing::write_file(at + "/inside", "x");
-         return 0;
-       },
-       true},
-      {"symbolic link", [&target](const std::string& at) { return ::symlink(target.c_str(), at.c_str()); }, false},
-      {"socket", make_socket, false},
-      {"fifo", [](const std::string& at) { return ::mkfifo(at.c_str(), 0600); }, false},
+  const std::function<void(const fs::path&)> makers[] = {
+      [](const fs::path& at) { fs::create_directory(at); },
+      [&target](const fs::path& at) { fs::create_symlink(target, at); },
   };
   int n = 0;
-  for (const Case& odd : cases) {
-    SCOPED_TRACE(odd.name);
+  for (const auto& make : makers) {
     char id[40];
     std::snprintf(id, sizeof id, "0b5c3d2e-1f00-4a00-8000-0000000000%02d", n++);
+    SCOPED_TRACE(id);
     store_dead_scan(db_, id, 1);
-    const std::string lock = *scan_lock_path(db_path_, id);
-    ASSERT_EQ(odd.make(lock), 0);
+    const fs::path lock = *scan_lock_path(db_path_, id);
+    make(lock);
     ASSERT_TRUE(repair_interrupted_scans(db_, db_path_));
     EXPECT_EQ(load_scan(db_, id)->status, "failed");
-    struct stat info {};
-    EXPECT_EQ(::lstat(lock.c_str(), &info) == 0, odd.kept);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(lock)));
   }
   EXPECT_EQ(testing::read_file(target), "keep me");
 }

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "kestova/store/database.h"
-#include "kestova/store/rebuild.h"
+#include "kestova/store/repair.h"
 #include "kestova/store/scan_lock.h"
 #include "store_fixture.h"
 

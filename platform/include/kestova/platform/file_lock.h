@@ -22,12 +22,16 @@ class FileLock {
   static Result<FileLock> try_lock(const std::string& path, bool create);
   // Like try_lock without `create`, at a path where only a regular lock file belongs: anything else there (a
   // folder, a link, a socket, a FIFO) cannot be a live holder's lock, so it is removed (never followed; a
-  // folder only when empty) and a regular lock file is put in its place and taken. An entry that cannot be
-  // removed answers `no_file`: no live process can hold it either.
+  // folder only when empty) and a regular lock file is put in its place and taken. A regular file is never
+  // removed, only contended for. An entry that cannot be removed answers `no_file`: no live process can
+  // hold it either, nor put a lock file in its place.
   static Result<FileLock> try_lock_replacing_odd(const std::string& path);
-  // Whether a live process holds the lock at `path`, without taking it for longer than the look; an entry
-  // that is not a regular file never is held. When it cannot be told, the answer is yes.
-  static bool held_by_a_live_process(const std::string& path);
+  // Who holds the lock at `path`: a live process (this one included), none, or it cannot be told. Read
+  // from the system's list of locks without opening the file, so that looks at the same time never see
+  // each other; a holder whose process is ending is none, and an entry that is not a regular file never
+  // is held.
+  enum class Holding { none, live, unknown };
+  static Holding holding(const std::string& path);
 
   FileLock() = default;
   FileLock(FileLock&& other) noexcept;

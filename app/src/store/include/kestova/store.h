@@ -11,6 +11,8 @@
 #include "kestova/store/record_json.h"
 #include "kestova/store/record_readers.h"
 #include "kestova/store/records.h"
+#include "kestova/store/repair.h"
+#include "kestova/store/scan_ending.h"
 #include "kestova/store/scan_export.h"
 #include "kestova/store/sqlite.h"
 #include "kestova/store/startup.h"

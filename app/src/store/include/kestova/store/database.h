@@ -32,6 +32,7 @@ inline constexpr std::string_view kBeginDeferred = "BEGIN DEFERRED";
 
 // The count and existence queries, ?1 = scan id.
 inline constexpr std::string_view kCountScanNodesSql = "SELECT COUNT(*) FROM nodes WHERE scan_id=?1";
+inline constexpr std::string_view kCountScanIssuesSql = "SELECT COUNT(*) FROM issues WHERE scan_id=?1";
 inline constexpr std::string_view kRootStoredSql = "SELECT EXISTS(SELECT 1 FROM nodes WHERE scan_id=?1 AND id=0)";
 
 // The store's own messages.

@@ -27,9 +27,11 @@ Result<FileLock> lock_new_scan(const std::string& db_path, std::string_view scan
 // file in its place (which no live scan can hold) is replaced by a lock file that is taken.
 Result<FileLock> try_lock_stored_scan(const std::string& db_path, std::string_view scan_id);
 
-// Whether a live process (this one included) holds the lock of a stored scan.
+// Whether a live process (this one included) holds the lock of a stored scan; yes when it cannot be told,
+// so that such a scan is left as it is.
 bool scan_run_by_live_process(const std::string& db_path, std::string_view scan_id);
-// Whether any of these stored scans is "scanning" and run by a live process.
+// Whether any of these stored scans is "scanning" and known to be run by a live process. A lock that cannot
+// be looked at tells nothing about the others, so it does not count here.
 bool any_scan_run_by_live_process(const std::vector<ScanInfo>& scans, const std::string& db_path);
 
 // "scan-<id>.reserve" beside scans.db: the disk space a running scan keeps for its last records, or

@@ -1,0 +1,44 @@
+// The start-up repair of interrupted scans: each is closed over short BEGIN IMMEDIATE ... COMMIT
+// transactions of its own.
+//
+// Threading: the connection's thread only.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "kestova/common/result.h"
+#include "kestova/store/records.h"
+#include "kestova/store/sqlite.h"
+
+namespace kestova {
+
+inline constexpr std::string_view kInterruptedScanMessage =
+    "The previous scan was interrupted when Kestova closed. Start a new scan to refresh it.";
+
+// `scan` as the start-up repair closes an interrupted scan, its totals aside: "failed", finished now, with
+// the stored error of a scan that already knew why it ended, or else the repair message.
+void mark_interrupted(ScanInfo& scan);
+
+// The repair's short write transactions: each held for about `longest_hold`, far below the 10 s busy
+// time-out that a live scan's batch commit waits at most, with a `pause` between them that is longer than
+// the engine's longest sleep (100 ms) between two tries of a waiting writer, so that one surely gets in.
+// Tests shorten both, watch the lock between them and see each time the write lock is asked for.
+struct RepairSeams {
+  std::chrono::milliseconds longest_hold{250};
+  std::chrono::milliseconds pause{110};
+  std::function<void()> between_transactions;
+  std::function<void()> before_write_lock;
+};
+
+// Closes as failed every scan among the 100 newest that is still "scanning" and that no live process runs
+// (its scan lock beside `db_path` can be taken): totals rebuilt when its root is stored, its status read
+// again inside its first transaction. The write lock is held for short transactions only, so a live scan of
+// another process never waits long behind it. A repair that cannot be written now (a full disk, or the lock
+// held by another process) is left for a later start; one is not even tried while another process runs a
+// scan. Other failures end the repair with their text.
+Status repair_interrupted_scans(Connection& connection, const std::string& db_path, const RepairSeams& seams = {});
+
+}  // namespace kestova
