@@ -120,8 +120,23 @@ describe("app_reducer", () => {
     const state = busy_state({ scanList: [older, make_scan({ status: "scanning" }), newer] });
     const next = app_reducer(state, { type: "poll_succeeded", key: BUSY_KEY, record, result: make_browse([]) });
     expect(next.scanList.map((scan) => scan.id)).toEqual(["newer", "scan-1", "old"]);
-    expect(next.scanList[1]).toBe(record);
+    expect(next.scanList[1]).toStrictEqual(record);
+    expect(next.openRecord).toStrictEqual(record);
+  });
+
+  it("a poll answer equal to what is shown leaves the state as it is, so nothing renders", () => {
+    const state = busy_state({ resultOffset: 200 });
+    const [record, result] = structuredClone([state.openRecord!, state.browseResult!]);
+    expect(app_reducer(state, { type: "poll_succeeded", key: BUSY_KEY, record, result })).toBe(state);
+  });
+
+  it("a poll answer that changes the record alone keeps the shown folder's objects", () => {
+    const state = busy_state({ resultOffset: 200 });
+    const [record, result] = structuredClone([{ ...state.openRecord!, entries: 42 }, state.browseResult!]);
+    const next = app_reducer(state, { type: "poll_succeeded", key: BUSY_KEY, record, result });
     expect(next.openRecord).toBe(record);
+    expect(next.scanList[0]).toBe(record);
+    expect(next.browseResult).toBe(state.browseResult);
   });
 
   it.each([

@@ -1,5 +1,6 @@
 import { matches_poll_key, type ExplorerState, type PollKey } from "../explorer/explorer_state";
 import { search_is_active } from "../explorer/explorer_view";
+import { kept_if_same } from "../explorer/same_answer";
 import type { ViewMode } from "../shared/choices";
 import type { BrowseResult, NodeInfo, ScanInfo, SourceKind } from "../shared/records";
 import { merge_scan_into_list } from "./scan_list";
@@ -107,9 +108,19 @@ function open_scan(state: AppState, scan: ScanInfo): AppState {
 
 // An answer is shown only while the state still asks for what its request asked for; anything else belongs to a
 // scan, folder, page, metric or search that is no longer shown.
-function poll_succeeded(state: AppState, key: PollKey, record: ScanInfo, result: BrowseResult): AppState {
-  if (!matches_poll_key(state, key) || record.id !== key.scanId) return state;
-  const scanList = merge_scan_into_list(state.scanList, record);
+// An answer equal to what is shown leaves the state as it is, so a held or slow scan's poll repaints nothing.
+function poll_succeeded(
+  state: AppState,
+  key: PollKey,
+  answered_record: ScanInfo,
+  answered_result: BrowseResult,
+): AppState {
+  if (!matches_poll_key(state, key) || answered_record.id !== key.scanId) return state;
+  const record = kept_if_same(state.openRecord, answered_record);
+  const result = kept_if_same(state.browseResult, answered_result);
+  const scanList = kept_if_same(state.scanList, merge_scan_into_list(state.scanList, record));
+  const unchanged = record === state.openRecord && result === state.browseResult && scanList === state.scanList;
+  if (unchanged && state.resultOffset === key.offset) return state;
   return { ...state, openRecord: record, browseResult: result, resultOffset: key.offset, scanList };
 }
 
