@@ -140,3 +140,49 @@ describe("the focus after the control that held it goes", () => {
     expect(document.activeElement).toBe(item("alpha"));
   });
 });
+
+describe("the focus of a person who moved on", () => {
+  const folder = (id: number, name: string) =>
+    make_node({ id, name, path: name, kind: "directory", logicalBytes: "1000" });
+
+  it("stays on the body when a poll drops the row the person left", async () => {
+    const running = make_scan({ status: "scanning" });
+    let children = [folder(1, "alpha"), folder(2, "beta")];
+    serve({ scans: [running], browse: () => make_browse(children) });
+    await open_scan(running);
+    fireEvent.click(button("List view"));
+    act(() => button("beta").focus());
+    // A click on plain text: the row gives the focus up to the body.
+    act(() => button("beta").blur());
+    await tick();
+    children = [folder(1, "alpha"), folder(3, "gamma")];
+    await tick(850);
+    expect(screen.queryByText("beta")).toBeNull();
+    expect(document.activeElement).toBe(document.body);
+  });
+
+  it("stays on the body when the person leaves a hand-off that waits for a page", async () => {
+    const scan = make_scan();
+    const held: ((value: unknown) => void)[] = [];
+    const second = make_browse([folder(201, "late")], { totalChildren: 201 });
+    let hold = false;
+    serve({
+      scans: [scan],
+      browse: (args) => {
+        if (hold) return new Promise((resolve) => held.push(resolve)) as unknown as BrowseResult;
+        return args.offset === 200 ? second : make_browse([folder(1, "alpha")], { totalChildren: 201 });
+      },
+    });
+    await open_scan(scan);
+    hold = true;
+    press(button("Next 200"));
+    await tick();
+    const bar = document.querySelector<HTMLElement>(".paging-bar")!;
+    expect(document.activeElement).toBe(bar);
+    act(() => bar.blur());
+    await tick();
+    await act(async () => held.shift()!(second));
+    expect(screen.getAllByText("late").length).toBeGreaterThan(0);
+    expect(document.activeElement).toBe(document.body);
+  });
+});
