@@ -27,7 +27,7 @@ function sample_backend(): Backend {
     make_node(1, "docs", 0, { logicalBytes: "3000", files: 2 }),
     make_node(2, "empty", 0, { logicalBytes: "0", files: 0 }),
     make_file(3, "song.mp3", 0, { logicalBytes: "1000", shared: true }),
-    make_node(4, "drafts", 1, { logicalBytes: "2000", complete: false }),
+    make_node(4, "drafts", 1, { logicalBytes: "2000" }),
     make_file(5, "memo.txt", 1, { logicalBytes: "2" }),
     make_file(6, "plan.txt", 4, { logicalBytes: "2000" }),
   );
@@ -161,13 +161,23 @@ describe("FolderTree", () => {
     expect(item("docs").getAttribute("aria-selected")).toBe("true");
   });
 
-  it("opens a file on click and reports the incomplete measurement of a running scan", async () => {
-    await render_tree({ scanStatus: "scanning" });
+  it("opens a file on click", async () => {
+    await render_tree();
     fireEvent.click(item("song.mp3"));
     expect(onFileSelect).toHaveBeenCalledWith(expect.objectContaining({ id: 3 }));
+  });
+
+  it.each([
+    ["scanning", "Still scanning"],
+    ["cancelled", "Incomplete measurement"],
+  ] as const)("names an entry still measured by its dot too, while the scan is %s", async (scanStatus, text) => {
+    server.backend!.add(make_node(4, "drafts", 1, { logicalBytes: "2000", complete: false }));
+    await render_tree({ scanStatus });
     fireEvent.click(item("docs"));
     await act(settle);
-    expect(within(item("drafts")).getByRole("img", { name: "Still scanning" })).toBeTruthy();
+    const row = item(`drafts ${text}`);
+    expect(within(row).getByRole("img", { name: text }).getAttribute("title")).toBe(text);
+    expect(item("docs")).toBeTruthy();
   });
 
   it("keeps its state while inactive and renders nothing then", async () => {
