@@ -122,6 +122,20 @@ describe("the focus after the control that held it goes", () => {
     expect(document.activeElement).toBe(item());
   });
 
+  it("goes back to the item the file was selected from last, when it was selected again from another", async () => {
+    const song = make_node({ id: 9, name: "song.flac", path: "song.flac", logicalBytes: "2000" });
+    const scan = make_scan();
+    serve({ scans: [scan], browse: () => make_browse([song]) });
+    await open_scan(scan);
+    fireEvent.click(button("Map view"));
+    const tile = () => button("Select file song.flac, 2 KB");
+    press(within(screen.getByRole("table")).getByRole("button", { name: "song.flac" }));
+    press(tile());
+    press(button("Close file details"));
+    await tick();
+    expect(document.activeElement).toBe(tile());
+  });
+
   it.each([
     ["a row of the list", "List view", (name: string) => button(name)],
     ["a tile of the map", "Map view", (name: string) => button(`Open folder ${name}, 1,000 B`)],
