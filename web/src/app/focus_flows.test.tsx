@@ -52,6 +52,9 @@ async function open_scan(scan: ScanInfo) {
 
 const title = () => screen.getByRole("heading", { level: 1 });
 const button = (name: string) => screen.getByRole("button", { name });
+// The map's legend names its entries as the list below it names its rows.
+const legend_entry = (name: string) =>
+  screen.getAllByRole("button", { name }).find((entry) => entry.closest("table") === null)!;
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -139,6 +142,7 @@ describe("the focus after the control that held it goes", () => {
   it.each([
     ["a row of the list", "List view", (name: string) => button(name)],
     ["a tile of the map", "Map view", (name: string) => button(`Open folder ${name}, 1,000 B`)],
+    ["an entry of the legend", "Map view", (name: string) => legend_entry(name)],
   ])("goes to the first item of the page when a poll takes the focused one off: %s", async (_case, view, item) => {
     const folder = (id: number, name: string) =>
       make_node({ id, name, path: name, kind: "directory", logicalBytes: "1000" });
