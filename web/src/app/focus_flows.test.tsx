@@ -159,6 +159,28 @@ describe("the focus after the control that held it goes", () => {
   });
 });
 
+describe("the focus of a recent scan that drops out of its list", () => {
+  const scan = (name: string, status: ScanInfo["status"] = "completed") =>
+    make_scan({ id: name, rootName: name, status, source: { ...make_scan().source, root: `/data/${name}` } });
+  const home_row = (name: string) => screen.queryByRole("button", { name: new RegExp(`^${name}\\s*/data/`) });
+  const sidebar_item = (name: string) => screen.queryByTitle(`/data/${name}`);
+
+  it.each([
+    ["the home page's rows", home_row, ["delta", "alpha", "beta", "gamma"], "delta"],
+    ["the sidebar's items", sidebar_item, ["alpha", "beta"], "alpha"],
+  ])("goes to the first one still shown: %s", async (_case, item, next, first) => {
+    const scans = [scan("alpha", "scanning"), scan("beta"), scan("gamma")];
+    serve({ scans });
+    render(<AppShell />);
+    await tick();
+    act(() => item("gamma")!.focus());
+    scans.splice(0, scans.length, ...next.map((name) => scan(name, name === "alpha" ? "scanning" : "completed")));
+    await tick(1500);
+    expect(item("gamma")).toBeNull();
+    expect(document.activeElement).toBe(item(first));
+  });
+});
+
 describe("the focus of a person who moved on", () => {
   const folder = (id: number, name: string) =>
     make_node({ id, name, path: name, kind: "directory", logicalBytes: "1000" });
