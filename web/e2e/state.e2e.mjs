@@ -129,12 +129,17 @@ suite.test('a scan started from the dialog over an open scan never shows the ope
   }, { env: hold.env });
 });
 
+// The small tree, scanned and shown in the tree view.
+async function show_small_tree(driver) {
+  await scan_and_wait(driver, small_root);
+  await driver.navigate().refresh();
+  await open_from_sidebar(driver, small_root);
+  await wait_click(driver, by_label('Tree view'), 'the tree view button');
+}
+
 suite.test('the folder tree cuts a long name short in its status line', () =>
   with_window(async (driver) => {
-    await scan_and_wait(driver, small_root);
-    await driver.navigate().refresh();
-    await open_from_sidebar(driver, small_root);
-    await wait_click(driver, by_label('Tree view'), 'the tree view button');
+    await show_small_tree(driver);
     await wait_click(driver, By.css(`[role="treeitem"][aria-label="${long_name}"]`), 'the long folder');
     const more = await wait_displayed(driver, By.css(`[aria-label="Show more in ${long_name}"] .tree-more-button`),
       'the show-more button');
@@ -156,10 +161,7 @@ suite.test('the folder tree cuts a long name short in its status line', () =>
 
 suite.test('a show-more line that Tab reaches shows the focus ring', () =>
   with_window(async (driver) => {
-    await scan_and_wait(driver, small_root);
-    await driver.navigate().refresh();
-    await open_from_sidebar(driver, small_root);
-    await wait_click(driver, by_label('Tree view'), 'the tree view button');
+    await show_small_tree(driver);
     await wait_click(driver, By.css('[role="treeitem"][aria-label="many"]'), 'the many row');
     // A click on the line's count makes the line the tree's Tab stop without pressing it, and leaves no mark of
     // keyboard use: only the engine's own :focus-visible can draw the ring when Tab comes back to it.
