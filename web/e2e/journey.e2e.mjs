@@ -141,7 +141,8 @@ suite.test('a scan started from the dialog runs live in the tree view, rows appe
   // Held at its 5th listing: three folders are listed to their end, and the scan runs until the test lets it go.
   await page.find(xpaths.pill('Scan in progress'));
   await show_view('Tree view');
-  await page.find(xpaths.treeitem('large'));
+  // An entry still being measured is named with its dot.
+  await page.find(xpaths.treeitem('large Still scanning'));
 
   // Rows appear while the scan runs, and the 1,200 ms refresh brings what it found since: new rows, new sizes.
   await page.wait_until(async () => (await root_child_count()) > 0, 'rows appear while the scan runs');
@@ -155,8 +156,9 @@ suite.test('a scan started from the dialog runs live in the tree view, rows appe
   // to its end: its one-byte files outweigh a folder still being listed.
   const first_folder = "return document.querySelector(\"[role=tree] [role=treeitem][aria-level='2']\")"
     + "?.getAttribute('aria-label') ?? null";
-  const name = await wait_for(() => page.script(first_folder), Boolean, 'a folder row under the root');
-  await page.click(xpaths.treeitem(name));
+  const label = await wait_for(() => page.script(first_folder), Boolean, 'a folder row under the root');
+  const name = label.replace(/ (Still scanning|Incomplete measurement)$/, '');
+  await page.click(xpaths.treeitem(label));
   await page.find(xpaths.treeitem(`Show more in ${name}`));
   await page.find(`${TREE}//*[normalize-space(.)='200 of ${LARGE_FILES_PER_FOLDER}']`);
   await page.script('document.querySelector(`[aria-label="Show more in ${arguments[0]}"]`)'

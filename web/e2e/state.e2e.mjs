@@ -11,6 +11,7 @@ import {
   By, Suite, assert, assert_equal, call, hold_scan, make_profile, make_scratch, remove_profile, start_program,
   wait_click, wait_displayed, wait_equal, wait_for, wait_until,
 } from './harness.mjs';
+import { Key } from 'selenium-webdriver';
 import { page_of } from './scans/page.mjs';
 
 const binary = process.argv[2];
@@ -128,12 +129,17 @@ suite.test('a scan started from the dialog over an open scan never shows the ope
   }, { env: hold.env });
 });
 
+// The small tree, scanned and shown in the tree view.
+async function show_small_tree(driver) {
+  await scan_and_wait(driver, small_root);
+  await driver.navigate().refresh();
+  await open_from_sidebar(driver, small_root);
+  await wait_click(driver, by_label('Tree view'), 'the tree view button');
+}
+
 suite.test('the folder tree cuts a long name short in its status line', () =>
   with_window(async (driver) => {
-    await scan_and_wait(driver, small_root);
-    await driver.navigate().refresh();
-    await open_from_sidebar(driver, small_root);
-    await wait_click(driver, by_label('Tree view'), 'the tree view button');
+    await show_small_tree(driver);
     await wait_click(driver, By.css(`[role="treeitem"][aria-label="${long_name}"]`), 'the long folder');
     const more = await wait_displayed(driver, By.css(`[aria-label="Show more in ${long_name}"] .tree-more-button`),
       'the show-more button');
@@ -150,6 +156,25 @@ suite.test('the folder tree cuts a long name short in its status line', () =>
       await settled(driver, theme);
       await screenshot(driver, `tree-long-name-${theme.split(' ')[0].toLowerCase()}`);
     }
+  }),
+);
+
+suite.test('a show-more line that Tab reaches shows the focus ring', () =>
+  with_window(async (driver) => {
+    await show_small_tree(driver);
+    await wait_click(driver, By.css('[role="treeitem"][aria-label="many"]'), 'the many row');
+    // A click on the line's count makes the line the tree's Tab stop without pressing it, and leaves no mark of
+    // keyboard use: only the engine's own :focus-visible can draw the ring when Tab comes back to it.
+    await wait_click(driver, By.xpath("//*[@aria-label='Show more in many']/*[normalize-space(.)='200 of 205']"),
+      'its count');
+    await wait_equal(() => driver.executeScript('return document.activeElement.getAttribute("aria-label")'),
+      'Show more in many', 'the clicked line holds the focus');
+    // Tab comes back to it from the control before the tree.
+    await driver.executeScript('document.querySelector(\'[aria-label="Collapse all folders"]\').focus()');
+    await driver.actions().sendKeys(Key.TAB).perform();
+    await wait_equal(() => driver.executeScript(`const line = document.activeElement;
+      return [line.getAttribute('aria-label'), getComputedStyle(line).outlineStyle];`),
+    ['Show more in many', 'solid'], 'Tab is back on the show-more line, drawn with its ring');
   }),
 );
 

@@ -3,13 +3,15 @@ import LoaderCircle from "lucide-react/icons/loader-circle";
 import { format_size } from "../shared/format_size";
 import type { ScanInfo } from "../shared/records";
 import { SOURCE_ICONS } from "../shared/source_kinds";
+import { use_list_region } from "../shared/use_focus_region";
 
 const HOME_ROWS = 3;
+const ROW_KIND = "home-scan";
 
 function HomeScanRow({ scan, onOpen }: { scan: ScanInfo; onOpen: () => void }) {
   const Icon = SOURCE_ICONS[scan.source.kind] ?? SOURCE_ICONS.local;
   return (
-    <button type="button" className="home-scan-row" onClick={onOpen}>
+    <button type="button" className="home-scan-row" data-focus-key={`${ROW_KIND}:${scan.id}`} onClick={onOpen}>
       <span className="home-scan-icon">
         <Icon size={17} aria-hidden="true" />
       </span>
@@ -28,6 +30,7 @@ function HomeScanRow({ scan, onOpen }: { scan: ScanInfo; onOpen: () => void }) {
 }
 
 export function HomeRecent({ scans, onOpenScan }: { scans: ScanInfo[]; onOpenScan: (scan: ScanInfo) => void }) {
+  const list = use_list_region<HTMLDivElement>(ROW_KIND);
   if (scans.length === 0) return null;
   return (
     <section className="home-recent">
@@ -37,7 +40,7 @@ export function HomeRecent({ scans, onOpenScan }: { scans: ScanInfo[]; onOpenSca
           {scans.length} saved {scans.length === 1 ? "scan" : "scans"}
         </span>
       </div>
-      <div className="home-scan-list">
+      <div ref={list} className="home-scan-list">
         {scans.slice(0, HOME_ROWS).map((scan) => (
           <HomeScanRow key={scan.id} scan={scan} onOpen={() => onOpenScan(scan)} />
         ))}

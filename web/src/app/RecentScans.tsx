@@ -4,6 +4,9 @@ import { format_short_date } from "../shared/format_short_date";
 import { format_size } from "../shared/format_size";
 import type { ScanInfo } from "../shared/records";
 import { SOURCE_ICONS } from "../shared/source_kinds";
+import { use_list_region } from "../shared/use_focus_region";
+
+const ITEM_KIND = "recent-scan";
 
 interface RecentScansProps {
   scans: ScanInfo[];
@@ -20,6 +23,7 @@ function RecentItem({ scan, active, onOpen }: { scan: ScanInfo; active: boolean;
       type="button"
       className={active ? "recent-item active" : "recent-item"}
       title={scan.source.root}
+      data-focus-key={`${ITEM_KIND}:${scan.id}`}
       onClick={onOpen}
     >
       <span className="recent-icon">
@@ -37,6 +41,7 @@ function RecentItem({ scan, active, onOpen }: { scan: ScanInfo; active: boolean;
 }
 
 export function RecentScans({ scans, booting, openScanId, onOpenScan }: RecentScansProps) {
+  const list = use_list_region<HTMLDivElement>(ITEM_KIND);
   if (booting) {
     return (
       <div className="recent-scans">
@@ -61,7 +66,7 @@ export function RecentScans({ scans, booting, openScanId, onOpenScan }: RecentSc
     );
   }
   return (
-    <div className="recent-scans">
+    <div ref={list} className="recent-scans">
       {scans.map((scan) => (
         <RecentItem key={scan.id} scan={scan} active={scan.id === openScanId} onOpen={() => onOpenScan(scan)} />
       ))}

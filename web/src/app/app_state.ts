@@ -38,6 +38,7 @@ export function initial_app_state(booting: boolean): AppState {
     reloadCounter: 0,
     hoveredId: null,
     selectedFile: null,
+    fileSelections: 0,
     viewMode: "map",
     loading: false,
     stoppingScanIds: NO_SCANS,
@@ -124,8 +125,12 @@ function poll_succeeded(
   return { ...state, openRecord: record, browseResult: result, resultOffset: key.offset, scanList };
 }
 
+function select_file(state: AppState, node: NodeInfo): AppState {
+  return { ...state, selectedFile: node, fileSelections: state.fileSelections + 1, hoveredId: node.id };
+}
+
 function open_item(state: AppState, node: NodeInfo): AppState {
-  if (node.kind !== "directory") return { ...state, selectedFile: node, hoveredId: node.id };
+  if (node.kind !== "directory") return select_file(state, node);
   // A folder opened from search results cannot be shown by the tree, which has no search.
   const leavesTree =
     state.viewMode === "tree" && (search_is_active(state.searchText) || search_is_active(state.appliedSearch));
@@ -195,7 +200,7 @@ export function app_reducer(state: AppState, action: AppAction): AppState {
       // Unchanged state lets React skip the render; the delay also runs when nothing was typed.
       return state.appliedSearch === state.searchText ? state : { ...state, appliedSearch: state.searchText };
     case "file_selected":
-      return { ...state, selectedFile: action.node, hoveredId: action.node.id };
+      return select_file(state, action.node);
     case "file_closed":
       return { ...state, selectedFile: null, hoveredId: null };
   }

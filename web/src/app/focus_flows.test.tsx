@@ -52,6 +52,9 @@ async function open_scan(scan: ScanInfo) {
 
 const title = () => screen.getByRole("heading", { level: 1 });
 const button = (name: string) => screen.getByRole("button", { name });
+// The map's legend names its entries as the list below it names its rows.
+const legend_entry = (name: string) =>
+  screen.getAllByRole("button", { name }).find((entry) => entry.closest("table") === null)!;
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -122,9 +125,24 @@ describe("the focus after the control that held it goes", () => {
     expect(document.activeElement).toBe(item());
   });
 
+  it("goes back to the item the file was selected from last, when it was selected again from another", async () => {
+    const song = make_node({ id: 9, name: "song.flac", path: "song.flac", logicalBytes: "2000" });
+    const scan = make_scan();
+    serve({ scans: [scan], browse: () => make_browse([song]) });
+    await open_scan(scan);
+    fireEvent.click(button("Map view"));
+    const tile = () => button("Select file song.flac, 2 KB");
+    press(within(screen.getByRole("table")).getByRole("button", { name: "song.flac" }));
+    press(tile());
+    press(button("Close file details"));
+    await tick();
+    expect(document.activeElement).toBe(tile());
+  });
+
   it.each([
     ["a row of the list", "List view", (name: string) => button(name)],
     ["a tile of the map", "Map view", (name: string) => button(`Open folder ${name}, 1,000 B`)],
+    ["an entry of the legend", "Map view", (name: string) => legend_entry(name)],
   ])("goes to the first item of the page when a poll takes the focused one off: %s", async (_case, view, item) => {
     const folder = (id: number, name: string) =>
       make_node({ id, name, path: name, kind: "directory", logicalBytes: "1000" });
@@ -138,5 +156,73 @@ describe("the focus after the control that held it goes", () => {
     await tick(850);
     expect(screen.queryByText("beta")).toBeNull();
     expect(document.activeElement).toBe(item("alpha"));
+  });
+});
+
+describe("the focus of a recent scan that drops out of its list", () => {
+  const scan = (name: string, status: ScanInfo["status"] = "completed") =>
+    make_scan({ id: name, rootName: name, status, source: { ...make_scan().source, root: `/data/${name}` } });
+  const home_row = (name: string) => screen.queryByRole("button", { name: new RegExp(`^${name}\\s*/data/`) });
+  const sidebar_item = (name: string) => screen.queryByTitle(`/data/${name}`);
+
+  it.each([
+    ["the home page's rows", home_row, ["delta", "alpha", "beta", "gamma"], "delta"],
+    ["the sidebar's items", sidebar_item, ["alpha", "beta"], "alpha"],
+  ])("goes to the first one still shown: %s", async (_case, item, next, first) => {
+    const scans = [scan("alpha", "scanning"), scan("beta"), scan("gamma")];
+    serve({ scans });
+    render(<AppShell />);
+    await tick();
+    act(() => item("gamma")!.focus());
+    scans.splice(0, scans.length, ...next.map((name) => scan(name, name === "alpha" ? "scanning" : "completed")));
+    await tick(1500);
+    expect(item("gamma")).toBeNull();
+    expect(document.activeElement).toBe(item(first));
+  });
+});
+
+describe("the focus of a person who moved on", () => {
+  const folder = (id: number, name: string) =>
+    make_node({ id, name, path: name, kind: "directory", logicalBytes: "1000" });
+
+  it("stays on the body when a poll drops the row the person left", async () => {
+    const running = make_scan({ status: "scanning" });
+    let children = [folder(1, "alpha"), folder(2, "beta")];
+    serve({ scans: [running], browse: () => make_browse(children) });
+    await open_scan(running);
+    fireEvent.click(button("List view"));
+    act(() => button("beta").focus());
+    // A click on plain text: the row gives the focus up to the body.
+    act(() => button("beta").blur());
+    await tick();
+    children = [folder(1, "alpha"), folder(3, "gamma")];
+    await tick(850);
+    expect(screen.queryByText("beta")).toBeNull();
+    expect(document.activeElement).toBe(document.body);
+  });
+
+  it("stays on the body when the person leaves a hand-off that waits for a page", async () => {
+    const scan = make_scan();
+    const held: ((value: unknown) => void)[] = [];
+    const second = make_browse([folder(201, "late")], { totalChildren: 201 });
+    let hold = false;
+    serve({
+      scans: [scan],
+      browse: (args) => {
+        if (hold) return new Promise((resolve) => held.push(resolve)) as unknown as BrowseResult;
+        return args.offset === 200 ? second : make_browse([folder(1, "alpha")], { totalChildren: 201 });
+      },
+    });
+    await open_scan(scan);
+    hold = true;
+    press(button("Next 200"));
+    await tick();
+    const bar = document.querySelector<HTMLElement>(".paging-bar")!;
+    expect(document.activeElement).toBe(bar);
+    act(() => bar.blur());
+    await tick();
+    await act(async () => held.shift()!(second));
+    expect(screen.getAllByText("late").length).toBeGreaterThan(0);
+    expect(document.activeElement).toBe(document.body);
   });
 });

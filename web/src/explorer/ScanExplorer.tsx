@@ -30,7 +30,12 @@ export function ScanExplorer({ state, handlers }: ScanExplorerProps) {
       {view.running && record !== null && <ProgressLine record={record} />}
       <StoragePanel state={state} view={view} handlers={handlers} />
       {state.selectedFile !== null && (
-        <SelectedFileBar file={state.selectedFile} onCopy={handlers.copyFilePath} onClose={handlers.closeFile} />
+        <SelectedFileBar
+          file={state.selectedFile}
+          selection={state.fileSelections}
+          onCopy={handlers.copyFilePath}
+          onClose={handlers.closeFile}
+        />
       )}
       <ExplorerFooter metric={state.metric} status={record?.status} />
     </div>

@@ -9,17 +9,19 @@ import type { NodeInfo } from "../shared/records";
 
 export interface SelectedFileBarProps {
   file: NodeInfo;
+  // Raised by every selection (see ExplorerState.fileSelections).
+  selection: number;
   onCopy: () => void;
   onClose: () => void;
 }
 
-export function SelectedFileBar({ file, onCopy, onClose }: SelectedFileBarProps) {
-  // The item the file was selected from: closing the bar gives the focus back to it, where it is still shown.
+export function SelectedFileBar({ file, selection, onCopy, onClose }: SelectedFileBarProps) {
+  // The item the file was last selected from: closing the bar gives the focus back to it, where it is still shown.
   const opener = useRef<FocusRecord | null>(null);
   useLayoutEffect(() => {
     const active = document.activeElement;
     opener.current = active instanceof HTMLElement && active !== document.body ? record_focus(active) : null;
-  }, [file.id]);
+  }, [selection]);
   const region = use_focus_region<HTMLDivElement>(() => (opener.current === null ? null : successor_of(opener.current)));
   return (
     <div ref={region} className="selected-file">

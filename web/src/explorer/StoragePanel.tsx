@@ -22,9 +22,14 @@ function list_heading(searchActive: boolean, treeShown: boolean): string {
 
 // Where a list row, tile, legend entry or breadcrumb that went (an opened folder, a poll's new page) hands the
 // focus: the panel holds it until the folder's answer is shown, then the first item of the part it was in (the
-// list, the map, or the first of them for the breadcrumb and the legend); a folder with no item gives it to its
-// name in the breadcrumb.
-const ITEM_KINDS: Record<string, string[]> = { row: ["row"], "row-open": ["row"], tile: ["tile"] };
+// list, the map, the legend, or the first of them for the breadcrumb); a folder with no item gives it to its name
+// in the breadcrumb.
+const ITEM_KINDS: Record<string, string[]> = {
+  row: ["row"],
+  "row-open": ["row"],
+  tile: ["tile"],
+  legend: ["legend", "row"],
+};
 const OTHER_KINDS = ["tile", "row"];
 
 function folder_item(result: BrowseResult | null, folderId: number): Successor {

@@ -16,6 +16,8 @@ export interface ExplorerState {
   resultOffset: number;
   hoveredId: number | null;
   selectedFile: NodeInfo | null;
+  // Raised by every selection of a file, the same file too: the file bar notes each item a file is selected from.
+  fileSelections: number;
   viewMode: ViewMode;
   loading: boolean;
   // The scans a cancel or an export is in flight for: each shows its busy state while it is open, and a scan

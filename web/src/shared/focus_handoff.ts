@@ -114,6 +114,7 @@ class FocusKeeper {
 
   start(): void {
     document.addEventListener("focusin", this.on_focus_in, true);
+    document.addEventListener("focusout", this.on_focus_out, true);
     new MutationObserver(this.check).observe(document.body, {
       childList: true,
       subtree: true,
@@ -128,6 +129,20 @@ class FocusKeeper {
     if (this.holding?.holder === target) return;
     this.holding = null;
     this.last = record_focus(target);
+  };
+
+  // A control that gives up the focus while it stays shown and enabled was left by the person (a click on plain
+  // text puts the focus on the body): it is not lost, and a later change that removes it moves nothing. The check
+  // waits for a microtask, after the focusin of a control that takes the focus over.
+  private on_focus_out = (event: FocusEvent): void => {
+    const target = event.target;
+    if (!(target instanceof HTMLElement)) return;
+    queueMicrotask(() => {
+      if (document.activeElement === target || !can_take_focus(target)) return;
+      if (this.holding?.holder === target) this.holding = null;
+      else if (this.last?.element !== target) return;
+      this.last = null;
+    });
   };
 
   private is_lost(record: FocusRecord): boolean {

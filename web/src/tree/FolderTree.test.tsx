@@ -27,7 +27,7 @@ function sample_backend(): Backend {
     make_node(1, "docs", 0, { logicalBytes: "3000", files: 2 }),
     make_node(2, "empty", 0, { logicalBytes: "0", files: 0 }),
     make_file(3, "song.mp3", 0, { logicalBytes: "1000", shared: true }),
-    make_node(4, "drafts", 1, { logicalBytes: "2000", complete: false }),
+    make_node(4, "drafts", 1, { logicalBytes: "2000" }),
     make_file(5, "memo.txt", 1, { logicalBytes: "2" }),
     make_file(6, "plan.txt", 4, { logicalBytes: "2000" }),
   );
@@ -53,6 +53,11 @@ async function render_tree(extra: Partial<FolderTreeProps> = {}) {
 
 function item(name: string): HTMLElement {
   return screen.getByRole("treeitem", { name });
+}
+
+// The button face drawn in an action line, by the words on it: a click on it runs the line's action.
+function face_of(line: string): HTMLElement {
+  return within(item(line)).getByText(/^(Show more in|Retry)$/);
 }
 
 function shown_items(): string[] {
@@ -106,7 +111,7 @@ describe("FolderTree", () => {
     server.backend!.fail = undefined;
     server.backend!.hold = false;
     await act(async () => {
-      fireEvent.click(screen.getByRole("treeitem", { name: "Retry" }));
+      fireEvent.click(face_of("Retry"));
       await settle();
     });
     expect(shown_items()).toContain("docs");
@@ -122,22 +127,44 @@ describe("FolderTree", () => {
     await act(settle);
     expect(screen.getByText("Permission denied (os error 13)")).toBeTruthy();
     server.backend!.fail = undefined;
-    fireEvent.click(screen.getByRole("treeitem", { name: "Retry loading docs" }));
+    fireEvent.click(face_of("Retry loading docs"));
     await act(settle);
     expect(shown_items()).toEqual(["scan", "docs", "drafts", "memo.txt", "empty", "song.mp3"]);
   });
 
-  it("keeps its show-more and retry lines inside the tree pattern", async () => {
+  // "empty" holds 201 files, one more than a page; docs fails to load.
+  async function show_both_action_lines() {
     for (let id = 100; id < 301; id += 1) server.backend!.add(make_file(id, `f${id}`, 2));
     server.backend!.fail = (args) => (args.nodeId === 1 ? "Permission denied (os error 13)" : undefined);
     await render_tree();
     fireEvent.click(item("empty"));
     fireEvent.click(item("docs"));
     await act(settle);
+  }
+
+  it("keeps its show-more and retry lines inside the tree pattern", async () => {
+    await show_both_action_lines();
     expect(item("Retry loading docs").getAttribute("aria-describedby")).toBeTruthy();
     const rules = ["aria-required-children", "aria-required-parent", "nested-interactive"];
     const found = await axe.run(screen.getByRole("tree"), { runOnly: rules });
     expect(found.violations.map((violation) => violation.id)).toEqual([]);
+  });
+
+  it.each([
+    ["Show more in empty", "200 of 201"],
+    ["Retry loading docs", "Permission denied (os error 13)"],
+  ])("runs %s from its button face only, not from a click on its text", async (line, text) => {
+    await show_both_action_lines();
+    server.backend!.fail = undefined;
+    const asked = server.backend!.calls.length;
+    fireEvent.click(within(item(line)).getByText(text));
+    await act(settle);
+    expect(server.backend!.calls.length).toBe(asked);
+    expect(within(item(line)).getByText(text)).toBeTruthy();
+    fireEvent.click(face_of(line));
+    await act(settle);
+    expect(server.backend!.calls.length).toBeGreaterThan(asked);
+    expect(screen.queryByRole("treeitem", { name: line })).toBeNull();
   });
 
   it("pages a large folder with a show-more button and a count", async () => {
@@ -146,7 +173,7 @@ describe("FolderTree", () => {
     fireEvent.click(item("empty"));
     await act(settle);
     expect(screen.getByText("200 of 201")).toBeTruthy();
-    fireEvent.click(screen.getByRole("treeitem", { name: "Show more in empty" }));
+    fireEvent.click(face_of("Show more in empty"));
     await act(settle);
     expect(screen.queryByRole("treeitem", { name: "Show more in empty" })).toBeNull();
     expect(shown_items()).toHaveLength(4 + 201);
@@ -161,13 +188,23 @@ describe("FolderTree", () => {
     expect(item("docs").getAttribute("aria-selected")).toBe("true");
   });
 
-  it("opens a file on click and reports the incomplete measurement of a running scan", async () => {
-    await render_tree({ scanStatus: "scanning" });
+  it("opens a file on click", async () => {
+    await render_tree();
     fireEvent.click(item("song.mp3"));
     expect(onFileSelect).toHaveBeenCalledWith(expect.objectContaining({ id: 3 }));
+  });
+
+  it.each([
+    ["scanning", "Still scanning"],
+    ["cancelled", "Incomplete measurement"],
+  ] as const)("names an entry still measured by its dot too, while the scan is %s", async (scanStatus, text) => {
+    server.backend!.add(make_node(4, "drafts", 1, { logicalBytes: "2000", complete: false }));
+    await render_tree({ scanStatus });
     fireEvent.click(item("docs"));
     await act(settle);
-    expect(within(item("drafts")).getByRole("img", { name: "Still scanning" })).toBeTruthy();
+    const row = item(`drafts ${text}`);
+    expect(within(row).getByRole("img", { name: text }).getAttribute("title")).toBe(text);
+    expect(item("docs")).toBeTruthy();
   });
 
   it("keeps its state while inactive and renders nothing then", async () => {
@@ -283,10 +320,10 @@ describe("FolderTree focus", () => {
     expect(document.activeElement).toBe(item("scan"));
   });
 
-  async function press_held(button: HTMLElement) {
-    act(() => button.focus());
+  async function press_held(line: string) {
+    act(() => item(line).focus());
     server.backend!.hold = true;
-    fireEvent.click(button);
+    fireEvent.click(face_of(line));
     await act(settle);
     expect(screen.getByRole("tree").contains(document.activeElement)).toBe(true);
     server.backend!.hold = false;
@@ -303,9 +340,9 @@ describe("FolderTree focus", () => {
     await render_tree();
     fireEvent.click(item("empty"));
     await act(settle);
-    await press_held(screen.getByRole("treeitem", { name: "Show more in empty" }));
+    await press_held("Show more in empty");
     expect(document.activeElement).toBe(screen.getByRole("treeitem", { name: "Show more in empty" }));
-    await press_held(screen.getByRole("treeitem", { name: "Show more in empty" }));
+    await press_held("Show more in empty");
     expect(screen.queryByRole("treeitem", { name: "Show more in empty" })).toBeNull();
     expect(document.activeElement).toBe(item("f500"));
   });
@@ -316,7 +353,7 @@ describe("FolderTree focus", () => {
     fireEvent.click(item("docs"));
     await act(settle);
     server.backend!.fail = undefined;
-    await press_held(screen.getByRole("treeitem", { name: "Retry loading docs" }));
+    await press_held("Retry loading docs");
     expect(document.activeElement).toBe(item("drafts"));
   });
 
@@ -332,7 +369,7 @@ describe("FolderTree focus", () => {
       await act(settle);
     }
     server.backend!.fail = undefined;
-    await press_held(screen.getByRole("treeitem", { name: retry }));
+    await press_held(retry);
     expect(screen.getByRole("treeitem", { name: `Show more in ${folderId === 0 ? "scan" : "docs"}` })).toBeTruthy();
     expect(document.activeElement).toBe(item(focused));
   });

@@ -3,7 +3,7 @@ import File from "lucide-react/icons/file";
 import Folder from "lucide-react/icons/folder";
 import FolderOpen from "lucide-react/icons/folder-open";
 import type { MouseEvent } from "react";
-import { MeasureDot } from "../shared/MeasureDot";
+import { MeasureDot, measure_text } from "../shared/MeasureDot";
 import { metric_bytes } from "../shared/metric_bytes";
 import type { SizeMetric } from "../shared/choices";
 import { format_size } from "../shared/format_size";
@@ -69,6 +69,8 @@ export function TreeNodeRow(props: TreeNodeRowProps) {
   const folder = is_folder(node);
   const size = metric_bytes(node, metric);
   const share = share_of_parent(size, parent === null ? null : metric_bytes(parent, metric));
+  // The row's own name stands for its cells, so it carries the dot's name too, as a list row's content does.
+  const label = node.complete ? node.name : `${node.name} ${measure_text(running)}`;
   const select_and_toggle = (target: NodeInfo) => {
     onSelect(target);
     onToggle(target);
@@ -77,7 +79,7 @@ export function TreeNodeRow(props: TreeNodeRowProps) {
     <div
       ref={rowRef}
       role="treeitem"
-      aria-label={node.name}
+      aria-label={label}
       aria-level={depth + 1}
       aria-expanded={folder ? expanded : undefined}
       aria-selected={current}

@@ -1,6 +1,6 @@
 import LoaderCircle from "lucide-react/icons/loader-circle";
 import TriangleAlert from "lucide-react/icons/triangle-alert";
-import { useId, type CSSProperties, type ReactNode } from "react";
+import { useId, type CSSProperties, type MouseEvent, type ReactNode } from "react";
 import { isolate } from "../shared/isolate";
 import type { NodeInfo } from "../shared/records";
 import { line_key } from "./tree_successor";
@@ -15,6 +15,13 @@ export function is_action_line(row: TreeRow): row is ActionLine {
 
 export function action_line_key(row: ActionLine): string {
   return line_key(row.type === "pagination" ? "more" : "retry", row.parentNode.id);
+}
+
+// Marks the drawn button face of an action line: only a click on it runs the action, not one on the line's text.
+const ACTION_FACE = "data-action-face";
+
+function on_face(event: MouseEvent): boolean {
+  return event.target instanceof Element && event.target.closest(`[${ACTION_FACE}]`) !== null;
 }
 
 // Where the grid's keys and the focus reach an action line.
@@ -66,7 +73,9 @@ export function ActionItem(props: ActionItemProps) {
       data-focus-key={focusKey}
       data-loaded-count={loadedCount}
       onFocus={focus.onFocus}
-      onClick={busy ? undefined : onActivate}
+      onClick={(event) => {
+        if (!busy && on_face(event)) onActivate();
+      }}
     >
       {props.children}
     </div>
@@ -77,7 +86,12 @@ function ShowMoreContent({ row, countId }: { row: PaginationRow; countId: string
   const name = row.parentNode.name;
   return (
     <>
-      <span className="button small tree-more-button" title={`Show more in ${isolate(name)}`} aria-hidden="true">
+      <span
+        className="button small tree-more-button"
+        title={`Show more in ${isolate(name)}`}
+        aria-hidden="true"
+        {...{ [ACTION_FACE]: "" }}
+      >
         {row.loading && <LoaderCircle className="spin" size={12} aria-hidden="true" />}
         <span className="tree-status-text">
           Show more in <bdi>{name}</bdi>
@@ -98,7 +112,11 @@ export function RetryContent({ error, textId, folderLine }: { error: string; tex
       <span id={textId} className="tree-error-text">
         {error}
       </span>
-      <span className={folderLine ? "button small tree-retry-button" : "button small"} aria-hidden="true">
+      <span
+        className={folderLine ? "button small tree-retry-button" : "button small"}
+        aria-hidden="true"
+        {...{ [ACTION_FACE]: "" }}
+      >
         Retry
       </span>
     </>
