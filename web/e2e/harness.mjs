@@ -367,6 +367,23 @@ export async function call(driver, name, args = {}) {
   );
 }
 
+// The window's picture as a PNG in base64. Drawn without compositing (no dialog open), the engine answers a
+// screenshot only after its next draw, and a page at rest draws nothing; a pixel that changes by less than one
+// step of colour for half a second brings those draws and leaves the picture as it is.
+export async function take_screenshot(driver) {
+  await driver.executeScript(`
+    const nudge = document.createElement('div');
+    nudge.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none;z-index:99';
+    document.body.append(nudge);
+    let frame = 0;
+    const step = () => {
+      nudge.style.background = frame % 2 === 0 ? 'rgba(0,0,0,0.001)' : 'transparent';
+      if (++frame < 30) requestAnimationFrame(step); else nudge.remove();
+    };
+    requestAnimationFrame(step);`);
+  return driver.takeScreenshot();
+}
+
 // Runs the program without WebDriver, for starts that are expected to end on their own.
 export function run_plain(binary, profile, { args = [], env = {}, timeout_ms = 20000 } = {}) {
   return new Promise((resolve) => {

@@ -9,7 +9,7 @@ import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import {
   By, Suite, assert, assert_equal, call, hold_scan, make_profile, make_scratch, remove_profile, start_program,
-  wait_click, wait_displayed, wait_equal, wait_for, wait_until,
+  take_screenshot, wait_click, wait_displayed, wait_equal, wait_for, wait_until,
 } from './harness.mjs';
 import { Key } from 'selenium-webdriver';
 import { page_of } from './scans/page.mjs';
@@ -53,7 +53,7 @@ function settled(driver, where) {
 
 async function screenshot(driver, name) {
   const folder = process.env.KESTOVA_E2E_SHOTS;
-  if (folder) writeFileSync(join(folder, `${name}.png`), await driver.takeScreenshot(), 'base64');
+  if (folder) writeFileSync(join(folder, `${name}.png`), await take_screenshot(driver), 'base64');
 }
 
 async function with_window(body, { env } = {}) {
