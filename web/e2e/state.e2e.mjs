@@ -9,9 +9,10 @@ import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import {
   By, Suite, assert, assert_equal, call, hold_scan, make_profile, make_scratch, remove_profile, start_program,
-  take_screenshot, wait_click, wait_displayed, wait_equal, wait_for, wait_until,
+  take_screenshot, visible_window, wait_click, wait_displayed, wait_equal, wait_for, wait_until,
 } from './harness.mjs';
 import { Key } from 'selenium-webdriver';
+import { NEW_SCAN_BUTTON, is_button_blue, steepest_step, window_picture } from './screen.mjs';
 import { page_of } from './scans/page.mjs';
 
 const binary = process.argv[2];
@@ -200,6 +201,28 @@ suite.test('a render error shows what went wrong and a way to reload, not an emp
     await screenshot(driver, 'error-boundary');
     await wait_click(driver, button_named('Reload the page'), 'the reload button');
     await wait_displayed(driver, By.css('.recent-item'), 'the page after the reload');
+  }),
+);
+
+// The page is drawn without the engine's compositing while no dialog is open, and only compositing draws a
+// backdrop's blur: the window must switch it on for every dialog, and off again.
+suite.test('an open dialog dims and blurs the page behind it, and the page is sharp again once it is closed', () =>
+  with_window(async (driver) => {
+    const window_id = await wait_for(() => visible_window('^Kestova$'), Boolean, 'the main window');
+    const picture = () => window_picture(window_id);
+    await wait_until(() => is_button_blue(picture().at(NEW_SCAN_BUTTON.x, NEW_SCAN_BUTTON.y)), 'the home page, drawn');
+    // The row across the sidebar's New scan button, from the sidebar's edge into the button.
+    const edge = (shown) => steepest_step(shown, NEW_SCAN_BUTTON.y, 0, NEW_SCAN_BUTTON.x);
+    const sharp = edge(picture());
+    for (let round = 0; round < 2; round++) {
+      await wait_click(driver, By.css('button[aria-label="Application information"]'), 'the about button');
+      await wait_displayed(driver, By.css('[role="dialog"]'), 'the about dialog');
+      await wait_for(picture, (shown) => !is_button_blue(shown.at(NEW_SCAN_BUTTON.x, NEW_SCAN_BUTTON.y)) &&
+        edge(shown) < sharp / 3, `the page behind the dialog dimmed and blurred (its sharpest step was ${sharp})`);
+      await driver.actions().sendKeys(Key.ESCAPE).perform();
+      await wait_for(picture, (shown) => is_button_blue(shown.at(NEW_SCAN_BUTTON.x, NEW_SCAN_BUTTON.y)) &&
+        edge(shown) === sharp, 'the page sharp again after the dialog closed');
+    }
   }),
 );
 

@@ -16,7 +16,7 @@ export function keep_endless_motion_on_one_beat(root: Document = document): () =
   const on_start = (event: AnimationEvent) => {
     if (!ENDLESS.has(event.animationName) || !(event.target instanceof Element)) return;
     for (const animation of event.target.getAnimations?.() ?? []) {
-      if (animation instanceof CSSAnimation && animation.animationName === event.animationName) align(animation);
+      if ((animation as Partial<CSSAnimation>).animationName === event.animationName) align(animation);
     }
   };
   root.addEventListener("animationstart", on_start);
