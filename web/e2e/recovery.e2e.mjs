@@ -5,10 +5,9 @@
 //
 //   node web/e2e/recovery.e2e.mjs PROGRAM      (inside xvfb-run and dbus-run-session)
 import { execFileSync, spawn } from 'node:child_process';
-import { readFileSync, readdirSync } from 'node:fs';
 import {
-  Suite, assert, children_of, end_processes, make_profile, process_alive, profile_env, remove_profile, visible_window,
-  wait_for, wait_until,
+  Suite, assert, children_of, end_processes, make_profile, process_alive, profile_env, remove_profile, thread_names,
+  visible_window, wait_for, wait_until, web_processes,
 } from './harness.mjs';
 import { NEW_SCAN_BUTTON, is_button_blue, same_colour, window_picture } from './screen.mjs';
 
@@ -26,14 +25,11 @@ function new_scan_row(picture) {
   return undefined;
 }
 
-function web_processes(pid) {
-  return children_of(pid).filter((child) => {
-    try {
-      return readFileSync(`/proc/${child}/cmdline`, 'utf8').includes('WebKitWebProcess') && process_alive(child);
-    } catch {
-      return false;
-    }
-  });
+// Opens the New scan dialog as a person does, and waits until its backdrop covers the button.
+async function open_new_scan_dialog(window_id) {
+  const { x, y } = NEW_SCAN_BUTTON;
+  execFileSync('xdotool', ['mousemove', '--window', window_id, String(x), String(y), 'click', '1']);
+  await wait_until(() => !is_button_blue(window_picture(window_id).at(x, y)), 'the New scan dialog over the page');
 }
 
 async function with_plain_program(body) {
@@ -56,9 +52,7 @@ suite.test('a killed web process is replaced: the page is drawn anew, in its fir
       'the home page with its New scan button');
     const top_of_page = window_picture(window_id).at(640, 4);
     // A dialog that only this page's state holds: a frame kept from before the death would still show it.
-    execFileSync('xdotool', ['mousemove', '--window', window_id, String(NEW_SCAN_BUTTON.x), String(NEW_SCAN_BUTTON.y), 'click', '1']);
-    await wait_until(() => !is_button_blue(window_picture(window_id).at(NEW_SCAN_BUTTON.x, NEW_SCAN_BUTTON.y)),
-      'the New scan dialog over the page');
+    await open_new_scan_dialog(window_id);
 
     const [killed] = await wait_for(() => web_processes(pid), (pids) => pids.length === 1, 'one web process');
     process.kill(killed, 'SIGKILL');
@@ -79,20 +73,10 @@ suite.test('the page is painted without GL painting threads, whose crashes take 
     const window_id = await wait_for(() => visible_window('^Kestova$'), Boolean, 'the main window');
     await wait_until(() => is_button_blue(window_picture(window_id).at(NEW_SCAN_BUTTON.x, NEW_SCAN_BUTTON.y)),
       'the home page, painted');
-    execFileSync('xdotool', ['mousemove', '--window', window_id, String(NEW_SCAN_BUTTON.x), String(NEW_SCAN_BUTTON.y),
-      'click', '1']);
-    await wait_until(() => !is_button_blue(window_picture(window_id).at(NEW_SCAN_BUTTON.x, NEW_SCAN_BUTTON.y)),
-      'the New scan dialog over the page');
+    await open_new_scan_dialog(window_id);
     const [web] = await wait_for(() => web_processes(pid), (pids) => pids.length === 1, 'one web process');
-    const thread_names = () => readdirSync(`/proc/${web}/task`).map((task) => {
-      try {
-        return readFileSync(`/proc/${web}/task/${task}/comm`, 'utf8').trim();
-      } catch {
-        return '';
-      }
-    });
-    await wait_for(thread_names, (names) => names.includes('SkiaCPUWorker'), 'the page\'s painting threads');
-    const gl_painters = thread_names().filter((name) => name.startsWith('SkiaGPU'));
+    await wait_for(() => thread_names(web), (names) => names.includes('SkiaCPUWorker'), 'the page\'s painting threads');
+    const gl_painters = thread_names(web).filter((name) => name.startsWith('SkiaGPU'));
     assert(gl_painters.length === 0, `GL painting threads in the web process: ${gl_painters.join(', ')}`);
   }));
 

@@ -95,8 +95,9 @@ static void wait_for_change(int watch, double deadline) {
     return;
   }
   const double left_ms = (deadline - seconds_now()) * 1000.0;
+  const int timeout_ms = left_ms <= 0 ? 0 : left_ms < WATCH_MILLIS ? (int)left_ms + 1 : WATCH_MILLIS;
   struct pollfd wanted = {.fd = watch, .events = POLLIN};
-  if (poll(&wanted, 1, left_ms < WATCH_MILLIS ? (int)left_ms + 1 : WATCH_MILLIS) > 0) {
+  if (poll(&wanted, 1, timeout_ms) > 0) {
     char events[4096];
     while (read(watch, events, sizeof events) > 0) {
     }

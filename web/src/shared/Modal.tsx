@@ -56,7 +56,8 @@ export function Modal({ title, children, onClose, className = "", successor }: M
   const onCloseRef = useRef(onClose);
   onCloseRef.current = onClose;
 
-  // Before the dialog's first paint, so that its backdrop is drawn blurred from the start.
+  // As early as can be, before the dialog's first paint: the window switches its drawing a frame or two later, and
+  // until then the backdrop dims the page without blurring it.
   useLayoutEffect(() => dialog_shown(), []);
 
   // A layout effect: its clean-up runs while the dialog is still in the page, so the opener takes the focus
