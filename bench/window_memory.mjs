@@ -9,7 +9,7 @@
 import { copyFileSync, existsSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { By, make_profile, remove_profile, start_program, until } from '../web/e2e/harness.mjs';
+import { By, make_profile, remove_profile, start_program, take_screenshot, until } from '../web/e2e/harness.mjs';
 import { pss_by_process } from './process_memory.mjs';
 
 const [binary, data_folder, shots] = process.argv.slice(2);
@@ -43,7 +43,7 @@ const button = (label) => find(`button[aria-label="${label}"]`);
 async function shot(name) {
   await driver.actions().move({ x: 700, y: 20 }).perform();
   await sleep(SETTLE_MS);
-  writeFileSync(join(shots, `${name}.png`), await driver.takeScreenshot(), 'base64');
+  writeFileSync(join(shots, `${name}.png`), await take_screenshot(driver), 'base64');
 }
 
 async function views(theme) {

@@ -139,6 +139,12 @@ suite.test('a running scan is followed live and stopped, keeping its partial res
     await wait_until(async () => (await heading()).includes('Scan in progress'), 'the running status');
     const entries = async () => Number(((await texts(driver, '.progress-count'))[0] ?? '').replace(/\D/g, ''));
     const first = await wait_for(entries, (count) => count > 0, 'the entry count while the scan is held');
+    // The spinner, the sweep and the live dots step together, on one beat of a twelfth of a second.
+    await wait_for(() => driver.executeScript(`
+      const endless = document.getAnimations().filter((a) => a.effect.getComputedTiming().iterations === Infinity);
+      const beat = 1000 / 12;
+      return endless.map((a) => Math.min(a.startTime % beat, beat - (a.startTime % beat)));`),
+    (offsets) => offsets.length >= 3 && offsets.every((ms) => ms < 0.01), 'the endless motion on one beat');
     await hold.release(5);
     await wait_until(async () => (await entries()) > first, 'the entry count grows while the scan runs');
     await wait_until(async () => ((await texts(driver, '.explorer-footer'))[0] ?? '').includes('Updates live'),

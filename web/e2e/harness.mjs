@@ -367,6 +367,57 @@ export async function call(driver, name, args = {}) {
   );
 }
 
+// The window's picture as a PNG in base64. Drawn without compositing (no dialog open), the engine answers a
+// screenshot only after it next draws, and a page at rest draws nothing. So a pixel in a corner changes from one
+// clear colour to another at every frame until the picture is taken (for 60 s at the most): each change is drawn,
+// and a clear colour leaves the picture as it is.
+export async function take_screenshot(driver) {
+  await driver.executeScript(`
+    const nudge = document.createElement('div');
+    nudge.id = 'kestova-e2e-draw-nudge';
+    nudge.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none;z-index:99';
+    document.body.append(nudge);
+    const until = performance.now() + 60000;
+    let frame = 0;
+    const step = () => {
+      if (!nudge.isConnected || performance.now() > until) return nudge.remove();
+      nudge.style.backgroundColor = frame++ % 2 === 0 ? 'rgba(255, 255, 255, 0)' : 'rgba(0, 0, 0, 0)';
+      requestAnimationFrame(step);
+    };
+    requestAnimationFrame(step);`);
+  try {
+    return await driver.takeScreenshot();
+  } finally {
+    await driver.executeScript("document.getElementById('kestova-e2e-draw-nudge')?.remove()");
+  }
+}
+
+// The live web processes among the children of `pid`.
+export function web_processes(pid) {
+  return children_of(pid).filter((child) => {
+    try {
+      return readFileSync(`/proc/${child}/cmdline`, 'utf8').includes('WebKitWebProcess') && process_alive(child);
+    } catch {
+      return false;
+    }
+  });
+}
+
+// The names of a process's threads; none once it has ended.
+export function thread_names(pid) {
+  try {
+    return readdirSync(`/proc/${pid}/task`).map((task) => {
+      try {
+        return readFileSync(`/proc/${pid}/task/${task}/comm`, 'utf8').trim();
+      } catch {
+        return '';
+      }
+    });
+  } catch {
+    return [];
+  }
+}
+
 // Runs the program without WebDriver, for starts that are expected to end on their own.
 export function run_plain(binary, profile, { args = [], env = {}, timeout_ms = 20000 } = {}) {
   return new Promise((resolve) => {

@@ -10,6 +10,7 @@ import { join } from 'node:path';
 import {
   Suite, assert, assert_equal, call, make_profile, remove_profile, start_program, answer_chooser,
   children_of, end_processes, profile_env, wait_until, wait_for, wait_click, By, with_program, page_storage_holds,
+  web_processes,
 } from './harness.mjs';
 
 const binary = process.argv[2];
@@ -139,16 +140,6 @@ function environment_of(pid) {
   } catch {
     return [];
   }
-}
-
-function web_processes(pid) {
-  return children_of(pid).filter((child) => {
-    try {
-      return readFileSync(`/proc/${child}/cmdline`, 'utf8').includes('WebKitWebProcess');
-    } catch {
-      return false;
-    }
-  });
 }
 
 suite.test('an ordinary start opens no inspector, whatever inspector variables it inherits', async () => {

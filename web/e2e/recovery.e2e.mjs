@@ -5,11 +5,11 @@
 //
 //   node web/e2e/recovery.e2e.mjs PROGRAM      (inside xvfb-run and dbus-run-session)
 import { execFileSync, spawn } from 'node:child_process';
-import { readFileSync, readdirSync } from 'node:fs';
 import {
-  Suite, assert, children_of, end_processes, make_profile, process_alive, profile_env, remove_profile, wait_for,
-  wait_until,
+  Suite, assert, children_of, end_processes, make_profile, process_alive, profile_env, remove_profile, thread_names,
+  visible_window, wait_for, wait_until, web_processes,
 } from './harness.mjs';
+import { NEW_SCAN_BUTTON, is_button_blue, same_colour, window_picture } from './screen.mjs';
 
 const binary = process.argv[2];
 if (!binary) {
@@ -17,57 +17,19 @@ if (!binary) {
   process.exit(2);
 }
 
-// Where the sidebar's "New scan" button is drawn on the home page, in the window, with nothing above the page.
-const NEW_SCAN = { x: 150, y: 100 };
-
-function main_window_id() {
-  try {
-    return execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Kestova$'], { encoding: 'utf8' })
-      .trim().split('\n')[0] || undefined;
-  } catch {
-    return undefined;
-  }
-}
-
-// The window's picture as xwd writes it: a big-endian header, a colour map, then rows of 32-bit pixels.
-function window_picture(window_id) {
-  const dump = execFileSync('xwd', ['-silent', '-id', window_id], { maxBuffer: 64 * 1024 * 1024 });
-  const field = (index) => dump.readUInt32BE(index * 4);
-  const [header_size, width, height, byte_order, bits_per_pixel, bytes_per_line, colours] =
-    [field(0), field(4), field(5), field(7), field(11), field(12), field(19)];
-  assert(bits_per_pixel === 32, `a 32-bit screen, not ${bits_per_pixel}-bit`);
-  const pixels = header_size + colours * 12;
-  return {
-    width,
-    height,
-    at(x, y) {
-      const value = byte_order === 0 ? dump.readUInt32LE(pixels + y * bytes_per_line + x * 4)
-        : dump.readUInt32BE(pixels + y * bytes_per_line + x * 4);
-      return { red: (value >> 16) & 0xff, green: (value >> 8) & 0xff, blue: value & 0xff };
-    },
-  };
-}
-
-// The button's own blue, in either theme; under a dialog's backdrop it is dimmed and blurred.
-const is_button_blue = ({ red, green, blue }) => red < 40 && green > 80 && green < 130 && blue > 170;
-const same_colour = (a, b) => a.red === b.red && a.green === b.green && a.blue === b.blue;
-
 // The first row at or below the page's own place of the button where its blue shows (a notice moves it down).
 function new_scan_row(picture) {
-  for (let y = NEW_SCAN.y; y < Math.min(picture.height, NEW_SCAN.y + 200); y++) {
-    if (is_button_blue(picture.at(NEW_SCAN.x, y))) return y;
+  for (let y = NEW_SCAN_BUTTON.y; y < Math.min(picture.height, NEW_SCAN_BUTTON.y + 200); y++) {
+    if (is_button_blue(picture.at(NEW_SCAN_BUTTON.x, y))) return y;
   }
   return undefined;
 }
 
-function web_processes(pid) {
-  return children_of(pid).filter((child) => {
-    try {
-      return readFileSync(`/proc/${child}/cmdline`, 'utf8').includes('WebKitWebProcess') && process_alive(child);
-    } catch {
-      return false;
-    }
-  });
+// Opens the New scan dialog as a person does, and waits until its backdrop covers the button.
+async function open_new_scan_dialog(window_id) {
+  const { x, y } = NEW_SCAN_BUTTON;
+  execFileSync('xdotool', ['mousemove', '--window', window_id, String(x), String(y), 'click', '1']);
+  await wait_until(() => !is_button_blue(window_picture(window_id).at(x, y)), 'the New scan dialog over the page');
 }
 
 async function with_plain_program(body) {
@@ -85,14 +47,12 @@ const suite = new Suite('recovery');
 
 suite.test('a killed web process is replaced: the page is drawn anew, in its first state, under a notice', () =>
   with_plain_program(async (pid) => {
-    const window_id = await wait_for(main_window_id, Boolean, 'the main window');
-    await wait_until(() => is_button_blue(window_picture(window_id).at(NEW_SCAN.x, NEW_SCAN.y)),
+    const window_id = await wait_for(() => visible_window('^Kestova$'), Boolean, 'the main window');
+    await wait_until(() => is_button_blue(window_picture(window_id).at(NEW_SCAN_BUTTON.x, NEW_SCAN_BUTTON.y)),
       'the home page with its New scan button');
     const top_of_page = window_picture(window_id).at(640, 4);
     // A dialog that only this page's state holds: a frame kept from before the death would still show it.
-    execFileSync('xdotool', ['mousemove', '--window', window_id, String(NEW_SCAN.x), String(NEW_SCAN.y), 'click', '1']);
-    await wait_until(() => !is_button_blue(window_picture(window_id).at(NEW_SCAN.x, NEW_SCAN.y)),
-      'the New scan dialog over the page');
+    await open_new_scan_dialog(window_id);
 
     const [killed] = await wait_for(() => web_processes(pid), (pids) => pids.length === 1, 'one web process');
     process.kill(killed, 'SIGKILL');
@@ -101,27 +61,22 @@ suite.test('a killed web process is replaced: the page is drawn anew, in its fir
     await wait_for(() => web_processes(pid), (pids) => pids.length === 1 && pids[0] !== killed, 'a new web process');
     const row = await wait_for(() => new_scan_row(window_picture(window_id)), (found) => found !== undefined,
       'the reloaded home page, without the dialog');
-    assert(row > NEW_SCAN.y, `the page moved down under a notice (the button's blue starts at row ${row})`);
+    assert(row > NEW_SCAN_BUTTON.y, `the page moved down under a notice (the button's blue starts at row ${row})`);
     assert(!same_colour(window_picture(window_id).at(640, 4), top_of_page), 'a notice across the top of the window');
   }));
 
 // Software GL's painting threads crash the page's process now and then (a "SkiaGPUWorker ... segfault" in the
-// kernel's log): the page is painted on the CPU, so its process has none of them.
+// kernel's log): the page is painted on the CPU, so its process has none of them. Painting threads work only while
+// the page is composited, which it is while a dialog is open.
 suite.test('the page is painted without GL painting threads, whose crashes take the page down', () =>
   with_plain_program(async (pid) => {
-    const window_id = await wait_for(main_window_id, Boolean, 'the main window');
-    await wait_until(() => is_button_blue(window_picture(window_id).at(NEW_SCAN.x, NEW_SCAN.y)),
+    const window_id = await wait_for(() => visible_window('^Kestova$'), Boolean, 'the main window');
+    await wait_until(() => is_button_blue(window_picture(window_id).at(NEW_SCAN_BUTTON.x, NEW_SCAN_BUTTON.y)),
       'the home page, painted');
+    await open_new_scan_dialog(window_id);
     const [web] = await wait_for(() => web_processes(pid), (pids) => pids.length === 1, 'one web process');
-    const thread_names = () => readdirSync(`/proc/${web}/task`).map((task) => {
-      try {
-        return readFileSync(`/proc/${web}/task/${task}/comm`, 'utf8').trim();
-      } catch {
-        return '';
-      }
-    });
-    await wait_for(thread_names, (names) => names.includes('SkiaCPUWorker'), 'the page\'s painting threads');
-    const gl_painters = thread_names().filter((name) => name.startsWith('SkiaGPU'));
+    await wait_for(() => thread_names(web), (names) => names.includes('SkiaCPUWorker'), 'the page\'s painting threads');
+    const gl_painters = thread_names(web).filter((name) => name.startsWith('SkiaGPU'));
     assert(gl_painters.length === 0, `GL painting threads in the web process: ${gl_painters.join(', ')}`);
   }));
 

@@ -9,9 +9,11 @@ import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import {
   By, Suite, assert, assert_equal, call, hold_scan, make_profile, make_scratch, remove_profile, start_program,
-  wait_click, wait_displayed, wait_equal, wait_for, wait_until,
+  take_screenshot, thread_names, visible_window, wait_click, wait_displayed, wait_equal, wait_for, wait_until,
+  web_processes,
 } from './harness.mjs';
 import { Key } from 'selenium-webdriver';
+import { NEW_SCAN_BUTTON, is_button_blue, steepest_step, window_picture } from './screen.mjs';
 import { page_of } from './scans/page.mjs';
 
 const binary = process.argv[2];
@@ -53,14 +55,14 @@ function settled(driver, where) {
 
 async function screenshot(driver, name) {
   const folder = process.env.KESTOVA_E2E_SHOTS;
-  if (folder) writeFileSync(join(folder, `${name}.png`), await driver.takeScreenshot(), 'base64');
+  if (folder) writeFileSync(join(folder, `${name}.png`), await take_screenshot(driver), 'base64');
 }
 
 async function with_window(body, { env } = {}) {
   const profile = make_profile();
   const program = await start_program({ binary, profile, env });
   try {
-    await body(program.driver);
+    await body(program.driver, program);
   } finally {
     await program.stop();
     remove_profile(profile);
@@ -200,6 +202,35 @@ suite.test('a render error shows what went wrong and a way to reload, not an emp
     await screenshot(driver, 'error-boundary');
     await wait_click(driver, button_named('Reload the page'), 'the reload button');
     await wait_displayed(driver, By.css('.recent-item'), 'the page after the reload');
+  }),
+);
+
+// The page is drawn without the engine's compositing while no dialog is open, and only compositing draws a
+// backdrop's blur: the window must switch it on for every dialog, and off again. Composited, the page's painting
+// threads work; drawn without compositing, they end.
+suite.test('an open dialog dims and blurs the page behind it, and the page is sharp again once it is closed', () =>
+  with_window(async (driver, program) => {
+    const window_id = await wait_for(() => visible_window('^Kestova$'), Boolean, 'the main window');
+    const picture = () => window_picture(window_id);
+    const { x, y } = NEW_SCAN_BUTTON;
+    await wait_until(() => is_button_blue(picture().at(x, y)), 'the home page, drawn');
+    await settled(driver, 'the home page');
+    // The row across the sidebar's New scan button, from the sidebar's edge into the button.
+    const edge = (shown) => steepest_step(shown, y, 0, x);
+    const sharp = edge(picture());
+    const [web] = await wait_for(() => web_processes(program.program_pid()), (pids) => pids.length === 1, 'one web process');
+    const painting_threads = () => thread_names(web).filter((name) => name === 'SkiaCPUWorker').length;
+    for (let round = 0; round < 2; round++) {
+      await wait_click(driver, By.css('button[aria-label="Application information"]'), 'the about button');
+      await wait_displayed(driver, By.css('[role="dialog"]'), 'the about dialog');
+      await wait_for(picture, (shown) => !is_button_blue(shown.at(x, y)) && edge(shown) < sharp / 3,
+        `the page behind the dialog dimmed and blurred (its sharpest step was ${sharp})`);
+      await wait_for(painting_threads, (count) => count > 0, 'the page composited, its painting threads at work');
+      await driver.actions().sendKeys(Key.ESCAPE).perform();
+      await wait_for(picture, (shown) => is_button_blue(shown.at(x, y)) && edge(shown) === sharp,
+        'the page sharp again after the dialog closed');
+      await wait_for(painting_threads, (count) => count === 0, 'the page drawn without compositing again');
+    }
   }),
 );
 

@@ -20,14 +20,16 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <poll.h>
 #include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/inotify.h>
 #include <time.h>
 #include <unistd.h>
 
-enum { HOLD_LIMIT_SECONDS = 180, MAX_HOLDS = 8, POLL_MILLIS = 20 };
+enum { HOLD_LIMIT_SECONDS = 180, MAX_HOLDS = 8, POLL_MILLIS = 20, WATCH_MILLIS = 1000 };
 
 static struct {
   DIR *(*real_fdopendir)(int);
@@ -83,22 +85,46 @@ static double seconds_now(void) {
   return (double)now.tv_sec + (double)now.tv_nsec / 1e9;
 }
 
+// Waits, until `deadline`, for something to be created in the release folder. A held scan is watched for what the
+// window costs while it runs, so the wait sleeps in the kernel instead of waking its thread fifty times a second;
+// where no watch can be set it falls back to short sleeps.
+static void wait_for_change(int watch, double deadline) {
+  if (watch < 0) {
+    const struct timespec pause = {0, POLL_MILLIS * 1000000L};
+    nanosleep(&pause, NULL);
+    return;
+  }
+  const double left_ms = (deadline - seconds_now()) * 1000.0;
+  const int timeout_ms = left_ms <= 0 ? 0 : left_ms < WATCH_MILLIS ? (int)left_ms + 1 : WATCH_MILLIS;
+  struct pollfd wanted = {.fd = watch, .events = POLLIN};
+  if (poll(&wanted, 1, timeout_ms) > 0) {
+    char events[4096];
+    while (read(watch, events, sizeof events) > 0) {
+    }
+  }
+}
+
 static void hold(unsigned long ordinal) {
   char held[PATH_MAX];
   char release[PATH_MAX];
   snprintf(held, sizeof held, "%s/held-%lu", state.release, ordinal);
   snprintf(release, sizeof release, "%s/release-%lu", state.release, ordinal);
+  int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch >= 0 && inotify_add_watch(watch, state.release, IN_CREATE | IN_MOVED_TO | IN_ATTRIB) < 0) {
+    close(watch);
+    watch = -1;
+  }
   touch(held);
   const double deadline = seconds_now() + HOLD_LIMIT_SECONDS;
-  const struct timespec poll = {0, POLL_MILLIS * 1000000L};
   while (access(release, F_OK) != 0) {
     if (seconds_now() > deadline) {
       fprintf(stderr, "kestova hold: listing %lu below %s let go after %d s without a release\n", ordinal,
               state.root, HOLD_LIMIT_SECONDS);
-      return;
+      break;
     }
-    nanosleep(&poll, NULL);
+    wait_for_change(watch, deadline);
   }
+  if (watch >= 0) close(watch);
 }
 
 // The ordinal of this listing below the root, or 0 for a folder elsewhere.

@@ -3,7 +3,7 @@
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, Key } from 'selenium-webdriver';
-import { wait_for } from '../harness.mjs';
+import { take_screenshot, wait_for } from '../harness.mjs';
 import { page_of } from '../scans/page.mjs';
 
 export function quoted(text) {
@@ -80,7 +80,7 @@ export function window_of(driver) {
       const notice = By.xpath("//*[@role='status'][.//button[@aria-label='Dismiss notification']]");
       await driver.wait(async () => (await driver.findElements(notice)).length === 0, 7000).catch(() => {});
       await driver.sleep(500);
-      writeFileSync(join(folder, `${name}.png`), await driver.takeScreenshot(), 'base64');
+      writeFileSync(join(folder, `${name}.png`), await take_screenshot(driver), 'base64');
     },
   };
 }

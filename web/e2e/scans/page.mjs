@@ -2,7 +2,7 @@
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { By, Key } from 'selenium-webdriver';
-import { WAIT_MS, wait_equal, wait_for, wait_until } from '../harness.mjs';
+import { WAIT_MS, take_screenshot, wait_equal, wait_for, wait_until } from '../harness.mjs';
 
 function xpath_text(text) {
   if (!text.includes("'")) return `'${text}'`;
@@ -50,7 +50,7 @@ export function page_of(driver) {
     async screenshot(name) {
       const folder = process.env.KESTOVA_E2E_SHOTS;
       if (!folder) return;
-      writeFileSync(join(folder, `${name}.png`), await driver.takeScreenshot(), 'base64');
+      writeFileSync(join(folder, `${name}.png`), await take_screenshot(driver), 'base64');
     },
   };
 }

@@ -1,6 +1,7 @@
 import { useId, useLayoutEffect, useRef, type ReactNode } from "react";
 import X from "lucide-react/icons/x";
 import { can_take_focus, record_focus, successor_of, type FocusRecord, type Successor } from "./focus_handoff";
+import { dialog_shown } from "./dialog_shown";
 import { focusable_elements } from "./focusable";
 import { use_focus_region } from "./use_focus_region";
 
@@ -54,6 +55,10 @@ export function Modal({ title, children, onClose, className = "", successor }: M
   // The key listener lives as long as the dialog; it must still call the onClose of the latest render.
   const onCloseRef = useRef(onClose);
   onCloseRef.current = onClose;
+
+  // As early as can be, before the dialog's first paint: the window switches its drawing a frame or two later, and
+  // until then the backdrop dims the page without blurring it.
+  useLayoutEffect(() => dialog_shown(), []);
 
   // A layout effect: its clean-up runs while the dialog is still in the page, so the opener takes the focus
   // straight from the control that closed it.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bridge_script.h"
+#include "dialog_compositing.h"
 #include "kestova/config/security_policy.h"
 #include "main_thread.h"
 #include "web_process_recovery.h"
@@ -138,6 +139,7 @@ WebKitWebView* new_web_view(WebKitWebContext* context, const WindowConfig& setti
                                             automation ? TRUE : FALSE, nullptr));
   g_object_unref(manager);
   g_object_unref(web_settings);
+  composite_only_for_dialogs(view);
   const GdkRGBA background{settings.background.red / 255.0, settings.background.green / 255.0,
                            settings.background.blue / 255.0, settings.background.alpha / 255.0};
   webkit_web_view_set_background_color(view, &background);
