@@ -8,7 +8,8 @@ afterEach(() => stop());
 // An element running one CSS animation whose start the engine has set; jsdom has no animations of its own.
 function animated(animationName: string, startTime: number | null, iterations = Infinity) {
   const element = document.createElement("span");
-  const animation = { animationName, startTime: startTime as number | null, effect: { getComputedTiming: () => ({ iterations }) } };
+  const effect = { getComputedTiming: () => ({ iterations }) };
+  const animation = { animationName, startTime: startTime as number | null, effect };
   Object.assign(element, { getAnimations: () => [animation] });
   document.body.append(element);
   return { element, animation };

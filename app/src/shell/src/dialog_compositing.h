@@ -1,6 +1,6 @@
 // The engine composites the window's page only while the page shows a dialog. Composited, every frame of the
 // page's small endless motion (a spinner, a progress sweep, breathing dots) is drawn again whole, which on
-// software GL costs some 25 ms of CPU a frame: half a core while a scan is watched. Painted without compositing,
+// software GL costs some 25 ms of CPU a frame: most of a core while a scan is watched. Painted without compositing,
 // only what moves is painted, on the CPU. A dialog's backdrop blurs what lies behind it, and only compositing
 // draws that, so the page says when its first dialog opens and its last one closes. Any script of the page may post
 // there, unlike the commands: the most it can do is choose how the page is drawn.
