@@ -39,15 +39,7 @@ id=$scan_id
 [ "$(listed_status "$id")" = "scanning|None" ] || { echo "a start beside a live scan changed it" >&2; exit 1; }
 [ "$(stored_status "$id")" = scanning ]
 
-touch "$work/first.open"
-wait "$pid"
-pid=
-python3 - "$work/first.out" <<'PY'
-import json, sys
-final = json.loads(open(sys.argv[1]).read().splitlines()[-1])
-assert final["ok"] and final["value"]["status"] == "completed", final
-assert final["value"]["files"] == 2000 and final["value"]["directories"] == 22, final
-PY
+finish_held first 2000 22
 [ "$(listed_status "$id")" = "completed|None" ] || { echo "a start after the scan rewrote it" >&2; exit 1; }
 
 start_and_hold second "$request"
@@ -89,14 +81,7 @@ elsewhere="A scan is already running in another Kestova process. Cancel it there
 [ "$refused" = "{\"ok\":false,\"error\":\"$elsewhere\"}" ] \
   || { echo "a second scan beside a live one: $refused" >&2; exit 1; }
 [ "$(stored_status "$live")" = scanning ]
-touch "$work/third.open"
-wait "$pid"
-pid=
-python3 - "$work/third.out" <<'PY'
-import json, sys
-final = json.loads(open(sys.argv[1]).read().splitlines()[-1])
-assert final["ok"] and final["value"]["status"] == "completed", final
-PY
+finish_held third
 
 [ "$(listed_status "$killed")" = "$expected" ] || { echo "the killed scan was not repaired" >&2; exit 1; }
 [ "$(stored_status "$killed")" = failed ]
