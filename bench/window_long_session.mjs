@@ -7,8 +7,11 @@
 // earlier runs of this benchmark gave it), then the web process's memory once the session has been idle for 30 s.
 // The engine hands memory back in steps, so one reading can sit tens of MiB above or below the trend: with a
 // reading every seven rounds the slope alone moved by about 1 MiB per 100 steps between runs of one build.
+// RUNS sessions (one by default) each start a fresh program and profile; with more than one, a last line gives
+// the median growth and how many runs climbed. Sessions of one build differ: most settle, but a rare one has
+// climbed steadily from its start, so one run alone says little about a build.
 //
-//   bash web/e2e/run_suite.sh bench/window_long_session.mjs PROGRAM DATA_FOLDER [STEPS]
+//   bash web/e2e/run_suite.sh bench/window_long_session.mjs PROGRAM DATA_FOLDER [STEPS] [RUNS]
 //
 // DATA_FOLDER holds a scans.db whose newest scan is opened (copied, never written); a scan of /usr gives
 // folders of more than 200 children. Steps are the page's own clicks, run in the page, so that the driver's
@@ -18,14 +21,18 @@ import { join } from 'node:path';
 import { make_profile, remove_profile, start_program, wait_until } from '../web/e2e/harness.mjs';
 import { pss_by_process } from './process_memory.mjs';
 
-const [binary, data_folder, steps_text = '2000'] = process.argv.slice(2);
+const [binary, data_folder, steps_text = '2000', runs_text = '1'] = process.argv.slice(2);
 if (!binary || !data_folder) {
-  console.error('usage: node bench/window_long_session.mjs PROGRAM DATA_FOLDER [STEPS]');
+  console.error('usage: node bench/window_long_session.mjs PROGRAM DATA_FOLDER [STEPS] [RUNS]');
   process.exit(2);
 }
 const STEPS = Number(steps_text);
+const RUNS = Number(runs_text);
 const STEP_LIMIT_MS = 20000;
 const IDLE_MS = 30000;
+// A session of 2000 steps or more whose fitted growth is above this has not levelled off: those that settle stay
+// below 1.
+const CLIMBING_MIB_PER_100_STEPS = 2;
 
 // Each step: the click in the page, then what shows once it has been handled.
 const click = (css) => `document.querySelector(${JSON.stringify(css)})?.click();`;
@@ -82,49 +89,74 @@ function fit(points) {
 }
 const two_places = (value) => Math.round(value * 100) / 100;
 
-const profile = make_profile('kestova-long-session-');
-mkdirSync(profile.data, { recursive: true });
-for (const name of ['scans.db', 'scans.db-wal', 'scans.db-shm']) {
-  if (existsSync(join(data_folder, name))) copyFileSync(join(data_folder, name), join(profile.data, name));
-}
-const program = await start_program({ binary, profile });
-const { driver } = program;
-const web_anon = () => {
-  const web = program.pids().filter((pid) => readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces'));
-  return pss_by_process(web)['WebKitWebProces anon'];
-};
-const samples = [];
-try {
-  await wait_until(() => driver.executeScript(shown('.recent-item')), 'the stored scan on the home page');
-  await driver.executeScript(click('.recent-item'));
-  await wait_until(() => driver.executeScript(shown('.explorer')), 'the explorer');
-  const started = Date.now();
-  for (let step = 1; step <= STEPS; step++) {
-    const [name, action, done] = ROUND[(step - 1) % ROUND.length];
-    await driver.executeScript(action);
-    await wait_until(() => driver.executeScript(done), `step ${step}, ${name}`, STEP_LIMIT_MS);
-    // Always at the same point of a round (its end: the scan just opened again), so that each reading sees the
-    // same page.
-    if (step % ROUND.length === 0) samples.push({ step, web_anon_mib: web_anon() });
-    if (step % SAMPLE_STEPS === 0) {
-      const elements = await driver.executeScript('return document.getElementsByTagName("*").length');
-      console.log(JSON.stringify({ ...samples.at(-1), elements, seconds: Math.round((Date.now() - started) / 1000) }));
-    }
+// One session in a fresh profile and a fresh program: its readings, and its fitted growth after step 500.
+async function one_session(run) {
+  const profile = make_profile('kestova-long-session-');
+  mkdirSync(profile.data, { recursive: true });
+  for (const name of ['scans.db', 'scans.db-wal', 'scans.db-shm']) {
+    if (existsSync(join(data_folder, name))) copyFileSync(join(data_folder, name), join(profile.data, name));
   }
-  // What the engine gives back once the person stops: garbage not yet collected is not kept for good.
-  await new Promise((resolve) => setTimeout(resolve, IDLE_MS));
-  console.log(JSON.stringify({ idle_seconds: IDLE_MS / 1000, web_anon_mib: web_anon() }));
-  const after = samples.filter((s) => s.step >= 500);
-  const seven_rounds = after.filter((s) => s.step % SAMPLE_STEPS === 0);
-  if (seven_rounds.length >= 2) {
+  const program = await start_program({ binary, profile });
+  const { driver } = program;
+  const web_anon = () => {
+    const web = program.pids().filter((pid) => readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces'));
+    return pss_by_process(web)['WebKitWebProces anon'];
+  };
+  const samples = [];
+  try {
+    await wait_until(() => driver.executeScript(shown('.recent-item')), 'the stored scan on the home page');
+    await driver.executeScript(click('.recent-item'));
+    await wait_until(() => driver.executeScript(shown('.explorer')), 'the explorer');
+    const started = Date.now();
+    for (let step = 1; step <= STEPS; step++) {
+      const [name, action, done] = ROUND[(step - 1) % ROUND.length];
+      await driver.executeScript(action);
+      await wait_until(() => driver.executeScript(done), `step ${step}, ${name}`, STEP_LIMIT_MS);
+      // Always at the same point of a round (its end: the scan just opened again), so that each reading sees the
+      // same page.
+      if (step % ROUND.length === 0) samples.push({ step, web_anon_mib: web_anon() });
+      if (step % SAMPLE_STEPS === 0) {
+        const elements = await driver.executeScript('return document.getElementsByTagName("*").length');
+        console.log(JSON.stringify({ run, ...samples.at(-1), elements, seconds: Math.round((Date.now() - started) / 1000) }));
+      }
+    }
+    // What the engine gives back once the person stops: garbage not yet collected is not kept for good.
+    await new Promise((resolve) => setTimeout(resolve, IDLE_MS));
+    const idle_mib = web_anon();
+    console.log(JSON.stringify({ run, idle_seconds: IDLE_MS / 1000, web_anon_mib: idle_mib }));
+    const after = samples.filter((s) => s.step >= 500);
+    const seven_rounds = after.filter((s) => s.step % SAMPLE_STEPS === 0);
+    if (seven_rounds.length < 2) return null;
     const every_round = fit(after.map((s) => [s.step / 100, s.web_anon_mib]));
     const as_before = fit(seven_rounds.map((s) => [s.step / 100, s.web_anon_mib]));
-    console.log(JSON.stringify({ steps: STEPS, growth_mib_per_100_steps_after_500: two_places(every_round.slope),
+    const result = { run, steps: STEPS, growth_mib_per_100_steps_after_500: two_places(every_round.slope),
       standard_error: two_places(every_round.error), readings: after.length,
-      seven_round_readings_only: two_places(as_before.slope), load: readFileSync('/proc/loadavg', 'utf8').trim() }));
+      seven_round_readings_only: two_places(as_before.slope), idle_mib,
+      load: readFileSync('/proc/loadavg', 'utf8').trim() };
+    console.log(JSON.stringify(result));
+    return result;
+  } finally {
+    await program.stop();
+    remove_profile(profile);
   }
-} finally {
-  await program.stop();
-  remove_profile(profile);
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 === 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+};
+
+const results = [];
+for (let run = 1; run <= RUNS; run++) {
+  const result = await one_session(run);
+  if (result !== null) results.push(result);
+}
+if (results.length > 1) {
+  const slopes = results.map((r) => r.growth_mib_per_100_steps_after_500);
+  console.log(JSON.stringify({ runs: results.length, median_growth_mib_per_100_steps: two_places(median(slopes)),
+    lowest: Math.min(...slopes), highest: Math.max(...slopes),
+    climbing_runs: slopes.filter((slope) => slope > CLIMBING_MIB_PER_100_STEPS).length,
+    median_idle_mib: median(results.map((r) => r.idle_mib)) }));
 }
 process.exit(0);
