@@ -19,6 +19,7 @@
 import { copyFileSync, existsSync, mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { make_profile, remove_profile, start_program, wait_until } from '../web/e2e/harness.mjs';
+import { median } from './median.mjs';
 import { pss_by_process } from './process_memory.mjs';
 
 const [binary, data_folder, steps_text = '2000', runs_text = '1'] = process.argv.slice(2);
@@ -140,12 +141,6 @@ async function one_session(run) {
     remove_profile(profile);
   }
 }
-
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 === 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-};
 
 const results = [];
 for (let run = 1; run <= RUNS; run++) {

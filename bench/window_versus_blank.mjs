@@ -13,6 +13,7 @@ import { execFileSync, spawn } from 'node:child_process';
 import { copyFileSync, existsSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { children_of, end_processes, make_profile, profile_env, remove_profile } from '../web/e2e/harness.mjs';
+import { median } from './median.mjs';
 import { pss_by_process } from './process_memory.mjs';
 
 const [binary, bench_dir, data_folder, rounds_text = '3'] = process.argv.slice(2);
@@ -78,10 +79,6 @@ async function program_round() {
   return { paint_ms, home, explorer };
 }
 
-const median = (values) => {
-  const sorted = values.filter((v) => v !== null).sort((a, b) => a - b);
-  return sorted.length === 0 ? null : sorted[Math.floor((sorted.length - 1) / 2)];
-};
 const ratio = (a, b) => (a === null || b === null ? null : Math.round((a / b) * 100) / 100);
 
 const blanks = [];

@@ -17,6 +17,7 @@ import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { call, hold_scan, make_profile, make_scratch, remove_profile, start_program, wait_until } from '../web/e2e/harness.mjs';
 import { page_of } from '../web/e2e/scans/page.mjs';
+import { median } from './median.mjs';
 
 const [rounds_text, folders_text, ...binaries] = process.argv.slice(2);
 if (!rounds_text || !folders_text || binaries.length === 0) {
@@ -194,10 +195,6 @@ function scan_from_window(binary) {
   });
 }
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor((sorted.length - 1) / 2)];
-};
 const ratio = (a, b) => Math.round((a / b) * 100) / 100;
 
 const tree = join(make_scratch('kestova-watch-tree-'), 'tree');
