@@ -52,7 +52,7 @@ describe("step_endless_motion", () => {
     expect(entering).toMatchObject({ playState: "running", currentTime: 0 });
   });
 
-  it("steps every endless animation together, a twelfth of a second apart, while one is left", () => {
+  it("steps every endless animation together, a step apart, while one is left", () => {
     stop = step_endless_motion();
     const spinner = animation();
     start();

@@ -1,11 +1,11 @@
-// The endless animations of the style sheet (spinners, the progress sweep, the breathing dots) move in steps of a
-// twelfth of a second. While a CSS animation runs, the engine's display link wakes the web and UI processes sixty
+// The endless animations of the style sheet (spinners, the progress sweep, the breathing dots) move in steps of an
+// eighth of a second. While a CSS animation runs, the engine's display link wakes the web and UI processes sixty
 // times a second, whatever its steps; where GL is software every wake-up costs. So each endless animation is
-// paused as it starts, and one page timer moves every paused one to the same step, twelve times a second: they
+// paused as it starts, and one page timer moves every paused one to the same step, eight times a second: they
 // keep the style sheet's keyframes and timings, the engine paints only when a step falls due, and all of them step
 // together. The timer runs only while such an animation exists. Under reduced motion the style sheet removes the
 // animations, so there is nothing to step.
-export const STEP_MS = 1000 / 12;
+export const STEP_MS = 1000 / 8;
 
 function is_endless(animation: Animation): boolean {
   return animation.effect?.getComputedTiming().iterations === Infinity;
