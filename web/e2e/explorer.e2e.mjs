@@ -139,12 +139,19 @@ suite.test('a running scan is followed live and stopped, keeping its partial res
     await wait_until(async () => (await heading()).includes('Scan in progress'), 'the running status');
     const entries = async () => Number(((await texts(driver, '.progress-count'))[0] ?? '').replace(/\D/g, ''));
     const first = await wait_for(entries, (count) => count > 0, 'the entry count while the scan is held');
-    // The spinner, the sweep and the live dots step together, on one beat of a twelfth of a second.
-    await wait_for(() => driver.executeScript(`
+    // The spinner, the sweep and the live dots are paused and stepped together by the page, and they move.
+    const motion = () => driver.executeScript(`
       const endless = document.getAnimations().filter((a) => a.effect.getComputedTiming().iterations === Infinity);
-      const beat = 1000 / 12;
-      return endless.map((a) => Math.min(a.startTime % beat, beat - (a.startTime % beat)));`),
-    (offsets) => offsets.length >= 3 && offsets.every((ms) => ms < 0.01), 'the endless motion on one beat');
+      const bar = document.querySelector('.progress-bar');
+      return {
+        count: endless.length,
+        paused: endless.every((a) => a.playState === 'paused'),
+        times: new Set(endless.map((a) => a.currentTime)).size,
+        bar: bar === null ? '' : getComputedStyle(bar).transform,
+      };`);
+    const still = await wait_for(motion, (m) => m.count >= 3 && m.paused && m.times === 1,
+      'the endless motion paused on one step');
+    await wait_for(motion, (m) => m.paused && m.times === 1 && m.bar !== still.bar, 'the sweep moving on');
     await hold.release(5);
     await wait_until(async () => (await entries()) > first, 'the entry count grows while the scan runs');
     await wait_until(async () => ((await texts(driver, '.explorer-footer'))[0] ?? '').includes('Updates live'),
@@ -165,6 +172,25 @@ suite.test('a running scan is followed live and stopped, keeping its partial res
     assert(stored.value.entries > 1 && stored.value.entries < all,
       `partial entries: ${stored.value.entries} of ${all}`);
   }, { env: hold.env });
+});
+
+suite.test('with reduced motion asked for, a running scan is shown standing still', () => {
+  // GTK's own setting, which the web view reads as the system's wish for reduced motion.
+  const config = make_scratch('kestova-explorer-config-');
+  mkdirSync(join(config, 'gtk-3.0'));
+  writeFileSync(join(config, 'gtk-3.0', 'settings.ini'), '[Settings]\ngtk-enable-animations=false\n');
+  const hold = hold_scan({ binary, root: large_root, at: [5] });
+  return with_window(async (driver) => {
+    const started = await call(driver, 'start_scan', { request: { kind: 'local', root: large_root } });
+    assert(started.ok, `start_scan failed: ${started.error}`);
+    await driver.navigate().refresh();
+    await open_from_sidebar(driver, large_root);
+    await wait_displayed(driver, By.css('.progress-bar'), 'the progress bar');
+    assert_equal(await driver.executeScript('return matchMedia("(prefers-reduced-motion: reduce)").matches'), true,
+      'the page sees the wish for reduced motion');
+    assert_equal(await driver.executeScript('return document.getAnimations().length'), 0, 'animations on the page');
+    await hold.release(5);
+  }, { env: { ...hold.env, XDG_CONFIG_HOME: config } });
 });
 
 suite.test('Export JSON writes the report through the real save dialog', () =>

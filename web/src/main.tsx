@@ -2,10 +2,10 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { AppShell } from "./app/AppShell";
 import { PageErrorBoundary } from "./app/PageErrorBoundary";
-import { keep_endless_motion_on_one_beat } from "./shared/motion_beat";
+import { step_endless_motion } from "./shared/endless_motion";
 import "./styles/index.css";
 
-keep_endless_motion_on_one_beat();
+step_endless_motion();
 
 const rootElement = document.getElementById("root");
 if (rootElement !== null) {

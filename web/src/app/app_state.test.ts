@@ -130,6 +130,13 @@ describe("app_reducer", () => {
     expect(app_reducer(state, { type: "poll_succeeded", key: BUSY_KEY, record, result })).toBe(state);
   });
 
+  it("a scan-list answer equal to the list shown leaves the state as it is; a changed one replaces the list", () => {
+    const state = { ...initial_app_state(true), scanList: [make_scan({ status: "scanning" })] };
+    expect(app_reducer(state, { type: "scan_list_polled", scans: structuredClone(state.scanList) })).toBe(state);
+    const changed = [make_scan({ status: "scanning", entries: 42 })];
+    expect(app_reducer(state, { type: "scan_list_polled", scans: changed }).scanList).toBe(changed);
+  });
+
   it("a poll answer that changes the record alone keeps the shown folder's objects", () => {
     const state = busy_state({ resultOffset: 200 });
     const [record, result] = structuredClone([{ ...state.openRecord!, entries: 42 }, state.browseResult!]);

@@ -61,6 +61,7 @@ export type AppAction =
   | { type: "poll_succeeded"; key: PollKey; record: ScanInfo; result: BrowseResult }
   | { type: "poll_failed"; key: PollKey; errorText: string }
   | { type: "poll_cycle_ended"; key: PollKey }
+  | { type: "scan_list_polled"; scans: ScanInfo[] }
   | { type: "scan_action_started"; action: ScanAction; scanId: string }
   | { type: "scan_action_ended"; action: ScanAction; scanId: string }
   | { type: "open_item"; node: NodeInfo }
@@ -178,6 +179,11 @@ export function app_reducer(state: AppState, action: AppAction): AppState {
       return matches_poll_key(state, action.key) ? { ...state, errorText: action.errorText } : state;
     case "poll_cycle_ended":
       return matches_poll_key(state, action.key) && state.loading ? { ...state, loading: false } : state;
+    case "scan_list_polled": {
+      // An unchanged list leaves the state as it is, so the home page of a held scan repaints nothing.
+      const scanList = kept_if_same(state.scanList, action.scans);
+      return scanList === state.scanList ? state : { ...state, scanList };
+    }
     case "scan_action_started":
       return scan_action_started(state, action.action, action.scanId);
     case "scan_action_ended":

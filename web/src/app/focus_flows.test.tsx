@@ -34,8 +34,9 @@ interface Backend {
 }
 
 function serve({ scans = [], record = () => scans[0], browse = () => make_browse([]), other }: Backend) {
+  // Each answer a fresh copy, as the bridge's parsed JSON is: the tests change their lists in place.
   backend.state.handle = (name, args) => {
-    if (name === "list_scans") return scans;
+    if (name === "list_scans") return structuredClone(scans);
     if (name === "default_root") return "/home/ada";
     if (name === "get_scan") return record();
     if (name === "browse") return browse(args);

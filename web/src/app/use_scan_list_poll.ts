@@ -14,7 +14,7 @@ export function use_scan_list_poll(active: boolean, dispatch: Dispatch<AppAction
     let live = true;
     const timer = window.setInterval(() => {
       invoke_command<ScanInfo[]>("list_scans").then(
-        (scans) => live && dispatch({ type: "set", patch: { scanList: scans } }),
+        (scans) => live && dispatch({ type: "scan_list_polled", scans }),
         (failure: unknown) => live && dispatch({ type: "set", patch: { errorText: describe_error(failure) } }),
       );
     }, SCAN_LIST_POLL_MS);

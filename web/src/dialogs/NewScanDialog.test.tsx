@@ -417,6 +417,24 @@ describe("NewScanDialog start", () => {
     expect(view.onClose).toHaveBeenCalledTimes(1);
   });
 
+  it("lets the window stop compositing while a scan starts, and has it back when the start fails", async () => {
+    const postMessage = vi.fn();
+    window.webkit = { messageHandlers: { kestovaDialogShown: { postMessage } } };
+    try {
+      const start = deferred<ScanInfo>();
+      backend.handlers.start_scan = () => start.promise;
+      open_dialog();
+      expect(postMessage.mock.calls).toEqual([[true]]);
+      fireEvent.click(button("Start scanning"));
+      expect(postMessage.mock.calls).toEqual([[true], [false]]);
+      await act(async () => start.reject("Another scan is already running."));
+      expect(postMessage.mock.calls).toEqual([[true], [false], [true]]);
+    } finally {
+      cleanup();
+      delete window.webkit;
+    }
+  });
+
   it("submits from the keyboard under the form's own validation", async () => {
     backend.handlers.start_scan = () => STARTED;
     open_dialog();

@@ -12,6 +12,9 @@ export interface ModalProps {
   className?: string;
   // Where the focus goes when one of the dialog's controls goes; the dialog itself holds it otherwise.
   successor?: Successor;
+  // False while the dialog is about to give way to a scan: the backdrop then dims without blurring, and the
+  // window stops compositing before the scan starts, instead of beside it.
+  blurred?: boolean;
 }
 
 // Keeps Tab and Shift+Tab inside the dialog: they wrap at its ends, and a press from anywhere else (the page body
@@ -42,7 +45,7 @@ function keep_focus_inside(dialog: HTMLElement): () => void {
   return () => document.removeEventListener("focusin", on_focus_in);
 }
 
-export function Modal({ title, children, onClose, className = "", successor }: ModalProps) {
+export function Modal({ title, children, onClose, className = "", successor, blurred = true }: ModalProps) {
   const dialogRef = useRef<HTMLDivElement>(null);
   const opener = useRef<FocusRecord | null>(null);
   // Open, a control that goes hands the focus to the content's successor, else to the dialog. Closed, the focus
@@ -58,7 +61,7 @@ export function Modal({ title, children, onClose, className = "", successor }: M
 
   // As early as can be, before the dialog's first paint: the window switches its drawing a frame or two later, and
   // until then the backdrop dims the page without blurring it.
-  useLayoutEffect(() => dialog_shown(), []);
+  useLayoutEffect(() => (blurred ? dialog_shown() : undefined), [blurred]);
 
   // A layout effect: its clean-up runs while the dialog is still in the page, so the opener takes the focus
   // straight from the control that closed it.

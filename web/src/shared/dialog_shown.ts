@@ -1,6 +1,7 @@
 // The window is drawn without the engine's compositing, which costs much on software GL for the page's endless
-// motion; a dialog's blurred backdrop needs it. The shell is told when the first dialog opens and the last one
-// closes. Outside the window (tests, a plain browser) there is no one to tell.
+// motion; a dialog's blurred backdrop needs it. The shell is told when the first dialog with a blurred backdrop
+// opens and the last one closes or gives its blur up. Outside the window (tests, a plain browser) there is no one
+// to tell.
 interface DialogChannel {
   postMessage(shown: boolean): void;
 }
