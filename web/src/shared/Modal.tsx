@@ -14,7 +14,7 @@ export interface ModalProps {
   successor?: Successor;
   // False while the dialog is about to give way to a scan: the backdrop then dims without blurring, and the
   // window stops compositing before the scan starts, instead of beside it. The blur goes from the style too:
-  // left on while the window stops compositing, it took some 1.2 core-seconds of software GL.
+  // left there while the window stopped compositing, it could cost some 1.2 core-seconds of software GL.
   blurred?: boolean;
 }
 
