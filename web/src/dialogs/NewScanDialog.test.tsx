@@ -422,13 +422,21 @@ describe("NewScanDialog start", () => {
     window.webkit = { messageHandlers: { kestovaDialogShown: { postMessage } } };
     try {
       const start = deferred<ScanInfo>();
-      backend.handlers.start_scan = () => start.promise;
+      let toldBeforeStart: unknown[][] = [];
+      backend.handlers.start_scan = () => {
+        toldBeforeStart = [...postMessage.mock.calls];
+        return start.promise;
+      };
       open_dialog();
+      const backdrop = document.querySelector(".modal-backdrop")!;
       expect(postMessage.mock.calls).toEqual([[true]]);
       fireEvent.click(button("Start scanning"));
       expect(postMessage.mock.calls).toEqual([[true], [false]]);
+      expect(toldBeforeStart).toEqual([[true], [false]]);
+      expect(backdrop.classList.contains("is-unblurred")).toBe(true);
       await act(async () => start.reject("Another scan is already running."));
       expect(postMessage.mock.calls).toEqual([[true], [false], [true]]);
+      expect(backdrop.classList.contains("is-unblurred")).toBe(false);
     } finally {
       cleanup();
       delete window.webkit;

@@ -13,7 +13,8 @@ export interface ModalProps {
   // Where the focus goes when one of the dialog's controls goes; the dialog itself holds it otherwise.
   successor?: Successor;
   // False while the dialog is about to give way to a scan: the backdrop then dims without blurring, and the
-  // window stops compositing before the scan starts, instead of beside it.
+  // window stops compositing before the scan starts, instead of beside it. The blur goes from the style too:
+  // left there while the window stopped compositing, it could cost some 1.2 core-seconds of software GL.
   blurred?: boolean;
 }
 
@@ -93,7 +94,7 @@ export function Modal({ title, children, onClose, className = "", successor, blu
 
   // A click on the backdrop deliberately does nothing: a stray click must not lose a half-filled form.
   return (
-    <div className="modal-backdrop">
+    <div className={blurred ? "modal-backdrop" : "modal-backdrop is-unblurred"}>
       <div
         ref={(element) => {
           dialogRef.current = element;
