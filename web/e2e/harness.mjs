@@ -367,7 +367,7 @@ export async function call(driver, name, args = {}) {
   );
 }
 
-// The window's picture as a PNG in base64. Drawn without compositing (no dialog open), the engine answers a
+// The window's picture as a PNG in base64. Drawn without compositing, the engine answers a
 // screenshot only after it next draws, and a page at rest draws nothing. So a pixel in a corner changes from one
 // clear colour to another at every frame until the picture is taken (for 60 s at the most): each change is drawn,
 // and a clear colour leaves the picture as it is.

@@ -66,8 +66,8 @@ suite.test('a killed web process is replaced: the page is drawn anew, in its fir
   }));
 
 // Software GL's painting threads crash the page's process now and then (a "SkiaGPUWorker ... segfault" in the
-// kernel's log): the page is painted on the CPU, so its process has none of them. Painting threads work only while
-// the page is composited, which it is while a dialog is open.
+// kernel's log). Only a composited page is painted through such threads, and the page is never composited, not even
+// with a dialog open over it, so its process has none.
 suite.test('the page is painted without GL painting threads, whose crashes take the page down', () =>
   with_plain_program(async (pid) => {
     const window_id = await wait_for(() => visible_window('^Kestova$'), Boolean, 'the main window');
@@ -75,9 +75,8 @@ suite.test('the page is painted without GL painting threads, whose crashes take 
       'the home page, painted');
     await open_new_scan_dialog(window_id);
     const [web] = await wait_for(() => web_processes(pid), (pids) => pids.length === 1, 'one web process');
-    await wait_for(() => thread_names(web), (names) => names.includes('SkiaCPUWorker'), 'the page\'s painting threads');
-    const gl_painters = thread_names(web).filter((name) => name.startsWith('SkiaGPU'));
-    assert(gl_painters.length === 0, `GL painting threads in the web process: ${gl_painters.join(', ')}`);
+    const painters = thread_names(web).filter((name) => name.startsWith('Skia'));
+    assert(painters.length === 0, `painting threads in the web process: ${painters.join(', ')}`);
   }));
 
 await suite.run();

@@ -9,8 +9,7 @@ import { createRequire } from 'node:module';
 import { join } from 'node:path';
 import {
   By, Suite, assert, assert_equal, call, hold_scan, make_profile, make_scratch, remove_profile, start_program,
-  take_screenshot, thread_names, visible_window, wait_click, wait_displayed, wait_equal, wait_for, wait_until,
-  web_processes,
+  take_screenshot, visible_window, wait_click, wait_displayed, wait_equal, wait_for, wait_until,
 } from './harness.mjs';
 import { Key } from 'selenium-webdriver';
 import { NEW_SCAN_BUTTON, is_button_blue, steepest_step, window_picture } from './screen.mjs';
@@ -205,11 +204,9 @@ suite.test('a render error shows what went wrong and a way to reload, not an emp
   }),
 );
 
-// The page is drawn without the engine's compositing while no dialog is open, and only compositing draws a
-// backdrop's blur: the window must switch it on for every dialog, and off again. Composited, the page's painting
-// threads work; drawn without compositing, they end.
+// The blur is a filter that the page puts on itself while a dialog is open, read here from the screen.
 suite.test('an open dialog dims and blurs the page behind it, and the page is sharp again once it is closed', () =>
-  with_window(async (driver, program) => {
+  with_window(async (driver) => {
     const window_id = await wait_for(() => visible_window('^Kestova$'), Boolean, 'the main window');
     const picture = () => window_picture(window_id);
     const { x, y } = NEW_SCAN_BUTTON;
@@ -218,18 +215,14 @@ suite.test('an open dialog dims and blurs the page behind it, and the page is sh
     // The row across the sidebar's New scan button, from the sidebar's edge into the button.
     const edge = (shown) => steepest_step(shown, y, 0, x);
     const sharp = edge(picture());
-    const [web] = await wait_for(() => web_processes(program.program_pid()), (pids) => pids.length === 1, 'one web process');
-    const painting_threads = () => thread_names(web).filter((name) => name === 'SkiaCPUWorker').length;
     for (let round = 0; round < 2; round++) {
       await wait_click(driver, By.css('button[aria-label="Application information"]'), 'the about button');
       await wait_displayed(driver, By.css('[role="dialog"]'), 'the about dialog');
       await wait_for(picture, (shown) => !is_button_blue(shown.at(x, y)) && edge(shown) < sharp / 3,
         `the page behind the dialog dimmed and blurred (its sharpest step was ${sharp})`);
-      await wait_for(painting_threads, (count) => count > 0, 'the page composited, its painting threads at work');
       await driver.actions().sendKeys(Key.ESCAPE).perform();
       await wait_for(picture, (shown) => is_button_blue(shown.at(x, y)) && edge(shown) === sharp,
         'the page sharp again after the dialog closed');
-      await wait_for(painting_threads, (count) => count === 0, 'the page drawn without compositing again');
     }
   }),
 );

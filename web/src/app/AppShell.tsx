@@ -46,7 +46,7 @@ export function AppShell() {
   const shellRegion = use_focus_region<HTMLDivElement>((_lost, shell) => landing_in(shell));
 
   return (
-    <div ref={shellRegion} className="app-shell">
+    <div ref={shellRegion} className={dialogOpen ? "app-shell has-dialog" : "app-shell"}>
       <Sidebar
         scans={state.scanList}
         booting={state.booting}

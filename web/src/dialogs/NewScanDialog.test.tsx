@@ -417,32 +417,6 @@ describe("NewScanDialog start", () => {
     expect(view.onClose).toHaveBeenCalledTimes(1);
   });
 
-  it("lets the window stop compositing while a scan starts, and has it back when the start fails", async () => {
-    const postMessage = vi.fn();
-    window.webkit = { messageHandlers: { kestovaDialogShown: { postMessage } } };
-    try {
-      const start = deferred<ScanInfo>();
-      let toldBeforeStart: unknown[][] = [];
-      backend.handlers.start_scan = () => {
-        toldBeforeStart = [...postMessage.mock.calls];
-        return start.promise;
-      };
-      open_dialog();
-      const backdrop = document.querySelector(".modal-backdrop")!;
-      expect(postMessage.mock.calls).toEqual([[true]]);
-      fireEvent.click(button("Start scanning"));
-      expect(postMessage.mock.calls).toEqual([[true], [false]]);
-      expect(toldBeforeStart).toEqual([[true], [false]]);
-      expect(backdrop.classList.contains("is-unblurred")).toBe(true);
-      await act(async () => start.reject("Another scan is already running."));
-      expect(postMessage.mock.calls).toEqual([[true], [false], [true]]);
-      expect(backdrop.classList.contains("is-unblurred")).toBe(false);
-    } finally {
-      cleanup();
-      delete window.webkit;
-    }
-  });
-
   it("submits from the keyboard under the form's own validation", async () => {
     backend.handlers.start_scan = () => STARTED;
     open_dialog();

@@ -43,8 +43,7 @@ export function NewScanDialog({ initialKind, initialRoot, onClose, onStarted }: 
   };
 
   return (
-    <Modal title="Where should we look?" className="new-scan-modal" onClose={close} successor={next_step(busy)}
-      blurred={busy !== "start"}>
+    <Modal title="Where should we look?" className="new-scan-modal" onClose={close} successor={next_step(busy)}>
       <p className="dialog-intro">Choose a source. We’ll trace the space, folder by folder.</p>
       <form className="new-scan-form" onSubmit={scan.submit_scan_request}>
         <SourceTabs kind={form.kind} disabled={isBusy} panelId={panelId} onSelect={scan.select_source_kind} />

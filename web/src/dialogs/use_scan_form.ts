@@ -1,5 +1,4 @@
 import { useEffect, useRef, useState, type FormEvent } from "react";
-import { flushSync } from "react-dom";
 import { open_file_dialog } from "../client/file_dialogs";
 import { in_desktop_shell } from "../client/in_desktop_shell";
 import { invoke_command } from "../client/invoke_command";
@@ -106,13 +105,8 @@ export function use_scan_form({ initialKind, initialRoot, onStarted }: ScanFormO
   const submit_scan_request = async (event: FormEvent) => {
     event.preventDefault();
     if (!can_start_scan(form, context)) return;
-    // Drawn before the request goes: the dialog gives up its blur and the window stops compositing before the
-    // scan starts. Sent first, the scan's start and the explorer's first paint shared the cores with the last
-    // composited frames.
-    flushSync(() => {
-      setBusy("start");
-      setError("");
-    });
+    setBusy("start");
+    setError("");
     try {
       const scan = await invoke_command<ScanInfo>("start_scan", { request: build_scan_request(form) });
       if (live.current) onStarted(scan);

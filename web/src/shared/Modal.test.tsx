@@ -160,18 +160,4 @@ describe("Modal", () => {
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(document.activeElement).toBe(opener);
   });
-
-  it("tells the window that a dialog is shown while it is open, so its backdrop is drawn", () => {
-    const postMessage = vi.fn();
-    window.webkit = { messageHandlers: { kestovaDialogShown: { postMessage } } };
-    try {
-      render(<Opener onClose={() => {}} />);
-      fireEvent.click(screen.getByRole("button", { name: "Open" }));
-      expect(postMessage.mock.calls).toEqual([[true]]);
-      fireEvent.click(screen.getByRole("button", { name: "Close dialog" }));
-      expect(postMessage.mock.calls).toEqual([[true], [false]]);
-    } finally {
-      delete window.webkit;
-    }
-  });
 });

@@ -1,7 +1,6 @@
 import { useId, useLayoutEffect, useRef, type ReactNode } from "react";
 import X from "lucide-react/icons/x";
 import { can_take_focus, record_focus, successor_of, type FocusRecord, type Successor } from "./focus_handoff";
-import { dialog_shown } from "./dialog_shown";
 import { focusable_elements } from "./focusable";
 import { use_focus_region } from "./use_focus_region";
 
@@ -12,10 +11,6 @@ export interface ModalProps {
   className?: string;
   // Where the focus goes when one of the dialog's controls goes; the dialog itself holds it otherwise.
   successor?: Successor;
-  // False while the dialog is about to give way to a scan: the backdrop then dims without blurring, and the
-  // window stops compositing before the scan starts, instead of beside it. The blur goes from the style too:
-  // left there while the window stopped compositing, it could cost some 1.2 core-seconds of software GL.
-  blurred?: boolean;
 }
 
 // Keeps Tab and Shift+Tab inside the dialog: they wrap at its ends, and a press from anywhere else (the page body
@@ -46,7 +41,7 @@ function keep_focus_inside(dialog: HTMLElement): () => void {
   return () => document.removeEventListener("focusin", on_focus_in);
 }
 
-export function Modal({ title, children, onClose, className = "", successor, blurred = true }: ModalProps) {
+export function Modal({ title, children, onClose, className = "", successor }: ModalProps) {
   const dialogRef = useRef<HTMLDivElement>(null);
   const opener = useRef<FocusRecord | null>(null);
   // Open, a control that goes hands the focus to the content's successor, else to the dialog. Closed, the focus
@@ -59,10 +54,6 @@ export function Modal({ title, children, onClose, className = "", successor, blu
   // The key listener lives as long as the dialog; it must still call the onClose of the latest render.
   const onCloseRef = useRef(onClose);
   onCloseRef.current = onClose;
-
-  // As early as can be, before the dialog's first paint: the window switches its drawing a frame or two later, and
-  // until then the backdrop dims the page without blurring it.
-  useLayoutEffect(() => (blurred ? dialog_shown() : undefined), [blurred]);
 
   // A layout effect: its clean-up runs while the dialog is still in the page, so the opener takes the focus
   // straight from the control that closed it.
@@ -94,7 +85,7 @@ export function Modal({ title, children, onClose, className = "", successor, blu
 
   // A click on the backdrop deliberately does nothing: a stray click must not lose a half-filled form.
   return (
-    <div className={blurred ? "modal-backdrop" : "modal-backdrop is-unblurred"}>
+    <div className="modal-backdrop">
       <div
         ref={(element) => {
           dialogRef.current = element;

@@ -76,10 +76,10 @@ void clear_inspector_variables() {
   for (const char* name : {"WEBKIT_INSPECTOR_SERVER", "WEBKIT_INSPECTOR_HTTP_SERVER"}) g_unsetenv(name);
 }
 
-// WebKit paints a page's tiles partly through GL. Where GL is software (no GPU, a virtual machine, a remote
-// desktop), those painting threads now and then crash the page's process, and GL painting costs that process
-// well over 100 MiB. Painting on the CPU keeps the compositing that a dialog's backdrop needs (the page is drawn
-// without it otherwise); the window has nothing that needs GL to paint. A value set in the environment stays.
+// WebKit paints a composited page's tiles partly through GL. Where GL is software (no GPU, a virtual machine, a
+// remote desktop), those painting threads now and then crash the page's process, and GL painting costs that process
+// well over 100 MiB. The window is drawn without compositing; were it ever composited, its tiles would still be
+// painted on the CPU. A value set in the environment stays.
 void paint_on_the_cpu() { g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE); }
 
 WebKitWebView* on_automation_create_web_view(WebKitAutomationSession*, gpointer shell) {

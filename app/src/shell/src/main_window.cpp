@@ -3,7 +3,6 @@
 #include <string>
 
 #include "bridge_script.h"
-#include "dialog_compositing.h"
 #include "kestova/config/security_policy.h"
 #include "main_thread.h"
 #include "web_process_recovery.h"
@@ -87,6 +86,11 @@ WebKitSettings* new_settings(bool automation) {
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   // Under automation the page's console, policy reports included, goes to standard output for the tests.
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, automation);
+  // Composited, every frame of the page's small endless motion (a spinner, a progress sweep, breathing dots) is
+  // drawn again whole, which on software GL (a virtual machine, a remote desktop, no GPU driver) costs some 25 ms of
+  // CPU a frame: most of a core while a scan is watched. Painted on the CPU, only what moves is painted. The page
+  // needs nothing that only compositing draws: even the blur behind its dialogs is a filter of the page's own.
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   return settings;
 }
 
@@ -139,7 +143,6 @@ WebKitWebView* new_web_view(WebKitWebContext* context, const WindowConfig& setti
                                             automation ? TRUE : FALSE, nullptr));
   g_object_unref(manager);
   g_object_unref(web_settings);
-  composite_only_for_dialogs(view);
   const GdkRGBA background{settings.background.red / 255.0, settings.background.green / 255.0,
                            settings.background.blue / 255.0, settings.background.alpha / 255.0};
   webkit_web_view_set_background_color(view, &background);
