@@ -4,7 +4,11 @@
 //   over 10 s once that scan has finished and its explorer is idle. The X server's share is printed beside it;
 // - on two cores (cores 0 and 1): the console's scan of the tree alone, the same scan beside the window showing a
 //   held scan (the window's processes on the same two cores), and the same tree scanned from the window's own
-//   New scan dialog, each as the store times it (startedAt to finishedAt).
+//   New scan dialog, each as the store times it (startedAt to finishedAt). The scan from the window comes between
+//   two of the console's, and is set against their mean: the machine's own pace drifts by tens of per cent over
+//   minutes, and less between scans seconds apart. The CPU time that the window's page takes from the click on
+//   "Start scanning" until it shows the scan complete (its web and network processes; the UI process runs the scan
+//   itself) is printed beside it.
 //
 //   bash web/e2e/run_suite.sh bench/window_watching_scan.mjs ROUNDS FOLDERS PROGRAM [PROGRAM...]
 //
@@ -127,10 +131,12 @@ function console_scan(binary) {
 }
 
 // Starts a scan of the tree from the New scan dialog, as a person does; the page then shows its explorer.
-async function start_from_dialog(driver) {
+// `on_start` is called just before "Start scanning" is clicked.
+async function start_from_dialog(driver, on_start = () => {}) {
   const page = page_of(driver);
   await (await page.find("//button[.//*[normalize-space(text())='New scan']]")).click();
   await page.type_into('Starting folder', tree);
+  on_start();
   await (await page.button('Start scanning')).click();
   await wait_until(() => driver.executeScript('return document.querySelector(".explorer") !== null'), 'the explorer');
 }
@@ -184,14 +190,18 @@ function scan_from_window(binary) {
   return with_window(binary, {}, async (program) => {
     pin_to_two_cores(program);
     await sleep(SETTLE_MS);
-    await start_from_dialog(program.driver);
+    const page_pids = program.pids().filter((pid) => role_of(pid) === 'web' || role_of(pid) === 'network');
+    const page_ticks = () => page_pids.reduce((sum, pid) => sum + ticks_of(pid), 0);
+    let ticks_before = 0;
+    await start_from_dialog(program.driver, () => { ticks_before = page_ticks(); });
     const deadline = Date.now() + SCAN_LIMIT_MS;
     while (!(await heading(program.driver)).includes('Scan complete')) {
       if (Date.now() > deadline) throw new Error('the scan from the window did not complete');
       await sleep(2000);
     }
+    const page_cpu_s = Math.round(((page_ticks() - ticks_before) / TICKS_PER_SECOND) * 100) / 100;
     const scans = await call(program.driver, 'list_scans', {});
-    return store_seconds(scans.value[0]);
+    return { from_window_s: store_seconds(scans.value[0]), page_cpu_s };
   });
 }
 
@@ -204,10 +214,13 @@ const results = binaries.map(() => []);
 for (let round = 0; round < ROUNDS; round++) {
   for (const [index, binary] of binaries.entries()) {
     const cpu = await window_cpu(binary);
-    const console_alone_s = console_scan(binary);
     const console_beside_window_s = await console_beside_window(binary);
-    const from_window_s = await scan_from_window(binary);
-    const line = { round, binary, ...cpu, console_alone_s, console_beside_window_s, from_window_s, load: load() };
+    const console_alone_s = console_scan(binary);
+    const { from_window_s, page_cpu_s } = await scan_from_window(binary);
+    const console_after_s = console_scan(binary);
+    const from_window_ratio = ratio(from_window_s, (console_alone_s + console_after_s) / 2);
+    const line = { round, binary, ...cpu, console_alone_s, console_beside_window_s, from_window_s, console_after_s,
+      from_window_ratio, page_cpu_s, load: load() };
     results[index].push(line);
     console.log(JSON.stringify(line));
   }
@@ -215,7 +228,7 @@ for (let round = 0; round < ROUNDS; round++) {
 for (const [index, binary] of binaries.entries()) {
   const lines = results[index];
   const of = (read) => median(lines.map(read));
-  const alone = of((l) => l.console_alone_s);
+  const alone = median(lines.flatMap((l) => [l.console_alone_s, l.console_after_s]));
   console.log(JSON.stringify({
     binary,
     held_window_cpu: of((l) => l.held.window),
@@ -227,7 +240,8 @@ for (const [index, binary] of binaries.entries()) {
     console_beside_window_s: of((l) => l.console_beside_window_s),
     beside_ratio: ratio(of((l) => l.console_beside_window_s), alone),
     from_window_s: of((l) => l.from_window_s),
-    from_window_ratio: ratio(of((l) => l.from_window_s), alone),
+    from_window_ratio: of((l) => l.from_window_ratio),
+    from_window_page_cpu_s: of((l) => l.page_cpu_s),
     load: load(),
   }));
 }
