@@ -6,7 +6,8 @@
 //   held scan (the window's processes on the same two cores), and the same tree scanned from the window's own
 //   New scan dialog, each as the store times it (startedAt to finishedAt). The scan from the window comes between
 //   two of the console's, and is set against their mean: the machine's own pace drifts by tens of per cent over
-//   minutes, and less between scans seconds apart. The CPU time that the window's page takes from the click on
+//   minutes. Its pace moves between scans seconds apart too, as the two console scans of a round show, so one
+//   round's ratio says little, and the median over the rounds is the figure to read. The CPU time that the window's page takes from the click on
 //   "Start scanning" until it shows the scan complete (its web and network processes; the UI process runs the scan
 //   itself) is printed beside it.
 //
