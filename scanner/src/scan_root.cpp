@@ -1,5 +1,7 @@
 #include "scan_root.h"
 
+#include <filesystem>
+
 #include "kestova/common/utf8.h"
 
 namespace kestova {
@@ -43,9 +45,16 @@ std::optional<std::string_view> final_component(std::string_view path) {
   return last;
 }
 
-Result<ScanRoot> check_scan_root(const std::string& root) {
+std::string lexical_root(std::string_view root) {
+  // The system resolves "link/." and "link/sub/.." through the link; the check would then see the target.
+  // Taken lexically they are "link", which the check sees as the link it is, and which the walk then uses.
   // A trailing slash would make the system follow a link given as the root ("link/").
-  const std::string stripped(strip_trailing_slashes(root));
+  const std::string normal = std::filesystem::path(root).lexically_normal().string();
+  return std::string(strip_trailing_slashes(normal));
+}
+
+Result<ScanRoot> check_scan_root(const std::string& root) {
+  const std::string stripped = lexical_root(root);
   auto metadata = read_entry_metadata(stripped);
   if (!metadata) return make_error("Cannot inspect " + utf8_lossy(root) + ": " + metadata.error().text);
   if (!is_plain_directory(*metadata)) return make_error(std::string(kNotARealDirectory));

@@ -25,6 +25,10 @@ Result<ScanRoot> check_scan_root(const std::string& root);
 // from the opened root: `root.metadata` was read before the opening, which mounts an automount point.
 Status walk_scan_root(ScanRoot root, const CancelFlag& cancel, const ScanEventSink& sink);
 
+// The root as the checks and the walk use it: "." parts dropped, each ".." taken with the part before it,
+// trailing slashes stripped ("a/./b/../c/" -> "a/c", "link/." -> "link").
+std::string lexical_root(std::string_view root);
+
 // "a/b//" -> "a/b"; a root made of slashes only stays "/".
 std::string_view strip_trailing_slashes(std::string_view path);
 

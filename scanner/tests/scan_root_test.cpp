@@ -28,6 +28,11 @@ TEST(ScanRoot, RefusedRootsSendNothing) {
       {tree.path("dir-link"), std::string(kNotARealDirectory)},
       // The trailing slash must not make the link count as its target.
       {tree.path("dir-link/"), std::string(kNotARealDirectory)},
+      // Nor may a "." or a ".." part behind it.
+      {tree.path("dir-link/."), std::string(kNotARealDirectory)},
+      {tree.path("dir-link/./"), std::string(kNotARealDirectory)},
+      {tree.path("dir-link/sub/.."), std::string(kNotARealDirectory)},
+      {tree.path("dir/../dir-link/."), std::string(kNotARealDirectory)},
       {tree.path("dangling"), std::string(kNotARealDirectory)},
       // Cut at the NUL, this would name the real directory "dir" and scan it.
       {tree.path("dir") + std::string("\0x", 2),

@@ -168,6 +168,17 @@ for (const [opener, locator] of [
   );
 }
 
+// The dialog covers its opener at once, so the second click of a double click lands on the backdrop.
+suite.test('a double click on New scan leaves the focus in the dialog it opened', () =>
+  with_program(binary, async ({ driver }) => {
+    const button = await wait_displayed(driver, By.css('.new-scan'), 'the New scan button');
+    await driver.actions().doubleClick(button).perform();
+    await wait_displayed(driver, By.css('[role="dialog"].new-scan-modal'), 'the new-scan dialog');
+    const now = await focused(driver);
+    assert(now.inDialog, `the focus left the dialog: ${JSON.stringify(now)}`);
+  }),
+);
+
 // A root of 300 files, enough for a batch commit before the held listing, and one folder whose listing is held: when
 // it is let go its size puts it first, and the last row of the first page falls off.
 function make_paged_tree(folder) {

@@ -99,6 +99,22 @@ describe("start-up", () => {
     fireEvent.click(screen.getByRole("button", { name: "Dismiss error" }));
     expect(screen.queryByRole("alert")).toBeNull();
   });
+
+  it("waits for both answers even when the first to come is a failure", async () => {
+    let answer_list: (scans: ScanInfo[]) => void = () => {};
+    backend.state.handle = (name) => {
+      if (name === "default_root") throw "unable to open database file";
+      return new Promise<ScanInfo[]>((resolve) => (answer_list = resolve));
+    };
+    render(<AppShell />);
+    await tick(1000);
+    expect(screen.getByText("Loading scans…")).toBeTruthy();
+    expect(screen.queryByRole("alert")).toBeNull();
+    answer_list([make_scan()]);
+    await tick();
+    expect(screen.getByRole("alert").textContent).toBe("unable to open database file");
+    expect(screen.getByText("Your scans will live here.")).toBeTruthy();
+  });
 });
 
 describe("the scan-list poll", () => {

@@ -61,6 +61,24 @@ describe("app_reducer", () => {
     expect(next).toMatchObject({ openScanId: "new", newScanKind: null, folderId: 0 });
   });
 
+  it("a started scan that a list answer already brought is listed once, as started", () => {
+    const started = make_scan({ id: "new", status: "scanning" });
+    const listed = { ...started, entries: 0 };
+    const state = { ...initial_app_state(false), scanList: [listed, make_scan()] };
+    const next = app_reducer(state, { type: "scan_started", scan: started });
+    expect(next.scanList).toEqual([started, make_scan()]);
+    expect(next.scanList[0]).toBe(started);
+  });
+
+  it("a scan-list answer that lands once a scan is open, asked before it started, keeps the started scan", () => {
+    const home = { ...initial_app_state(false), scanList: [make_scan({ status: "scanning" })] };
+    const started = make_scan({ id: "new", status: "scanning" });
+    const opened = app_reducer(home, { type: "scan_started", scan: started });
+    const late = app_reducer(opened, { type: "scan_list_polled", scans: home.scanList });
+    expect(late).toBe(opened);
+    expect(late.scanList.map((scan) => scan.id)).toEqual(["new", "scan-1"]);
+  });
+
   it.each([
     [
       "a file only selects it",
@@ -90,8 +108,14 @@ describe("app_reducer", () => {
       { viewMode: "list", folderId: 5, searchText: "", appliedSearch: "", pageOffset: 0, selectedFile: song, hoveredId: 9 },
     ],
     [
-      "a folder from the results of a search of blanks in the tree view switches to the list, as any search does",
-      busy_state({ folderId: 0, searchText: "  ", appliedSearch: " " }),
+      "a folder from the results of a search of blanks in the tree view goes in and stays in the tree",
+      busy_state({ folderId: 0, searchText: "  ", appliedSearch: "\u3000\t" }),
+      music,
+      { viewMode: "tree", folderId: 5, searchText: "", appliedSearch: "" },
+    ],
+    [
+      "a folder in the tree view while a search with content is still being typed switches to the list",
+      busy_state({ folderId: 0, searchText: " m", appliedSearch: " " }),
       music,
       { viewMode: "list", folderId: 5, searchText: "", appliedSearch: "" },
     ],

@@ -1,5 +1,5 @@
 import { matches_poll_key, type ExplorerState, type PollKey } from "../explorer/explorer_state";
-import { search_is_active } from "../explorer/explorer_view";
+import { search_has_content } from "../explorer/explorer_view";
 import { kept_if_same } from "../explorer/same_answer";
 import type { ViewMode } from "../shared/choices";
 import type { BrowseResult, NodeInfo, ScanInfo, SourceKind } from "../shared/records";
@@ -132,9 +132,10 @@ function select_file(state: AppState, node: NodeInfo): AppState {
 
 function open_item(state: AppState, node: NodeInfo): AppState {
   if (node.kind !== "directory") return select_file(state, node);
-  // A folder opened from search results cannot be shown by the tree, which has no search.
+  // A folder opened from search results cannot be shown by the tree, which has no search. A search of blanks
+  // finds the folder's own children, which the tree shows as well.
   const leavesTree =
-    state.viewMode === "tree" && (search_is_active(state.searchText) || search_is_active(state.appliedSearch));
+    state.viewMode === "tree" && (search_has_content(state.searchText) || search_has_content(state.appliedSearch));
   const viewMode: ViewMode = leavesTree ? "list" : state.viewMode;
   if (node.id === state.folderId) return { ...state, ...NO_SEARCH, viewMode, pageOffset: 0 };
   return {
@@ -171,8 +172,11 @@ export function app_reducer(state: AppState, action: AppAction): AppState {
         selectedFile: null,
         errorText: "",
       };
-    case "scan_started":
-      return { ...open_scan({ ...state, scanList: [action.scan, ...state.scanList] }, action.scan), newScanKind: null };
+    case "scan_started": {
+      // A list answered after the start may hold the new scan already.
+      const scanList = [action.scan, ...state.scanList.filter((scan) => scan.id !== action.scan.id)];
+      return { ...open_scan({ ...state, scanList }, action.scan), newScanKind: null };
+    }
     case "poll_succeeded":
       return poll_succeeded(state, action.key, action.record, action.result);
     case "poll_failed":
@@ -180,6 +184,9 @@ export function app_reducer(state: AppState, action: AppAction): AppState {
     case "poll_cycle_ended":
       return matches_poll_key(state, action.key) && state.loading ? { ...state, loading: false } : state;
     case "scan_list_polled": {
+      // The poll stops once a scan is open, but an answer already on its way may land first; asked before
+      // the scan started, it would drop that scan from the list.
+      if (state.openScanId !== null) return state;
       // An unchanged list leaves the state as it is, so the home page of a held scan repaints nothing.
       const scanList = kept_if_same(state.scanList, action.scans);
       return scanList === state.scanList ? state : { ...state, scanList };

@@ -10,9 +10,18 @@ export function use_start_data(dispatch: Dispatch<AppAction>): void {
   useEffect(() => {
     if (!in_desktop_shell) return;
     let live = true;
-    Promise.all([invoke_command<ScanInfo[]>("list_scans"), invoke_command<string>("default_root")]).then(
-      ([scans, defaultRoot]) => live && dispatch({ type: "start_data_loaded", scans, defaultRoot }),
-      (failure: unknown) => live && dispatch({ type: "start_data_failed", errorText: describe_error(failure) }),
+    // Settled, not all: the start ends only once both have answered, even when the first answer is a failure.
+    void Promise.allSettled([invoke_command<ScanInfo[]>("list_scans"), invoke_command<string>("default_root")]).then(
+      ([scans, defaultRoot]) => {
+        if (!live) return;
+        if (scans.status === "rejected") {
+          dispatch({ type: "start_data_failed", errorText: describe_error(scans.reason) });
+        } else if (defaultRoot.status === "rejected") {
+          dispatch({ type: "start_data_failed", errorText: describe_error(defaultRoot.reason) });
+        } else {
+          dispatch({ type: "start_data_loaded", scans: scans.value, defaultRoot: defaultRoot.value });
+        }
+      },
     );
     return () => {
       live = false;

@@ -372,6 +372,26 @@ describe("moving through the scan", () => {
   });
 });
 
+describe("a search of blanks in the tree view", () => {
+  it("lists the folder's own children as results, and a folder opened from them keeps the tree view", async () => {
+    const scan = make_scan();
+    const music = make_node({ id: 5, name: "Music", path: "Music", kind: "directory", logicalBytes: "3000", files: 4 });
+    // As the backend does, a search of blanks browses the folder.
+    serve(scan, (args) => (args.nodeId === 5 ? make_browse([], { node: music }) : make_browse([music])));
+    await open_scan(scan);
+    fireEvent.click(screen.getByRole("button", { name: "Tree view" }));
+    fireEvent.change(screen.getByRole("searchbox", { name: "Search names across this scan" }), {
+      target: { value: "  " },
+    });
+    await tick(180);
+    expect(screen.getByText("Search results")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Open Music" }));
+    await tick();
+    expect(calls("browse").at(-1)).toMatchObject({ nodeId: 5, search: "" });
+    expect(screen.getByRole("button", { name: "Tree view" }).getAttribute("aria-pressed")).toBe("true");
+  });
+});
+
 describe("an entry still being measured", () => {
   it.each([
     ["running", "scanning", "Still scanning"],

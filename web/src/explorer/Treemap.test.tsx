@@ -77,6 +77,14 @@ describe("Treemap", () => {
     ["an incomplete file", file, 200, false, "File · partial", "\u2068disk.img\u2069 · 1.5 KB · incomplete measurement"],
     ["a complete file", { ...file, complete: true }, 200, true, "File", "\u2068disk.img\u2069 · 1.5 KB"],
     ["a tile only 110 px high", folder, 110, true, null, "\u2068Documents\u2069 · 2 KB · still scanning"],
+    [
+      "a name whose own PDI and override would reach the size",
+      { ...file, complete: true, name: "a\u2069\u202eplain" },
+      200,
+      true,
+      "File",
+      "\u2068a\u202eplain\u2069 · 1.5 KB",
+    ],
   ])("detail line and tooltip of %s", (_case, node, height, running, detail, tooltip) => {
     const tile = draw_tile(node, 300, height, running);
     expect(tile.querySelector(".tile-detail")?.textContent ?? null).toBe(detail);

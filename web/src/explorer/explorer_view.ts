@@ -24,6 +24,12 @@ export function search_is_active(search: string): boolean {
   return search !== "";
 }
 
+// Whether the search names anything: the backend, like this test, takes a text of Unicode White_Space alone
+// as no search and browses the folder.
+export function search_has_content(search: string): boolean {
+  return !/^\p{White_Space}*$/u.test(search);
+}
+
 export function derive_explorer_view(
   record: ScanInfo | null,
   result: BrowseResult | null,

@@ -42,7 +42,12 @@ describe("Modal", () => {
     expect(screen.getByText("KESTOVA").className).toBe("eyebrow");
     expect(document.activeElement).toBe(screen.getByRole("button", { name: "Close dialog" }));
 
-    fireEvent.click(container.querySelector(".modal-backdrop")!);
+    // A press on the backdrop (the second click of a double click on the button that opened the dialog) would
+    // move the focus to the page body; its default is prevented, so the focus stays in the dialog.
+    const backdrop = container.querySelector(".modal-backdrop")!;
+    expect(fireEvent.mouseDown(backdrop)).toBe(false);
+    expect(fireEvent.mouseDown(screen.getByText("KESTOVA"))).toBe(true);
+    fireEvent.click(backdrop);
     expect(onClose).not.toHaveBeenCalled();
     fireEvent.click(screen.getByRole("button", { name: "Close dialog" }));
     expect(onClose).toHaveBeenCalledTimes(1);

@@ -83,9 +83,16 @@ export function Modal({ title, children, onClose, className = "", successor }: M
     };
   }, []);
 
-  // A click on the backdrop deliberately does nothing: a stray click must not lose a half-filled form.
+  // A click on the backdrop deliberately does nothing: a stray click must not lose a half-filled form. Nor may
+  // it move the focus, which a press on something unfocusable gives to the page body: the second click of a
+  // double click on the dialog's opener lands on the backdrop.
   return (
-    <div className="modal-backdrop">
+    <div
+      className="modal-backdrop"
+      onMouseDown={(event) => {
+        if (event.target === event.currentTarget) event.preventDefault();
+      }}
+    >
       <div
         ref={(element) => {
           dialogRef.current = element;

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { describe_error } from "./describe_error";
 import { format_short_date } from "./format_short_date";
+import { isolate } from "./isolate";
 import { PLATFORM_TEXTS, platform_texts_for } from "./platform_texts";
 import { TILE_COLORS, color_for_name } from "./tile_colors";
 
@@ -37,9 +38,41 @@ describe("color_for_name", () => {
 });
 
 describe("format_short_date", () => {
-  it("shows the short month and the day", () => {
-    expect(format_short_date("2024-03-05T10:20:30.123+00:00")).toBe("Mar 5");
-    expect(format_short_date("2026-12-16T07:01:02Z")).toBe("Dec 16");
+  it.each([
+    ["2024-03-05T10:20:30.123+00:00", "Mar 5"],
+    ["2026-12-16T07:01:02Z", "Dec 16"],
+    ["2024-02-29T12:00:00Z", "Feb 29"],
+    ["2026-03-01T00:30:00+01:00", "Feb 28"],
+    ["0001-01-01T00:00:00Z", "Jan 1"],
+    ["9999-12-31T23:59:59Z", "Dec 31"],
+    ["2026-12-31T23:59:60Z", "Dec 31"],
+    // After the last day a stored time can name, or no time at all: the empty form.
+    ["9999-12-31T23:30:00-01:00", "—"],
+    ["2026-02-30T00:00:00Z", "—"],
+    ["2025-02-29T00:00:00Z", "—"],
+    ["2026-13-01T00:00:00Z", "—"],
+    ["2026-12-16T24:00:00Z", "—"],
+    ["2026-12-16", "—"],
+    ["+275760-09-13T00:00:00Z", "—"],
+    ["yesterday", "—"],
+    ["", "—"],
+  ])("%j shows as %j", (time, shown) => {
+    expect(format_short_date(time)).toBe(shown);
+  });
+});
+
+describe("isolate", () => {
+  it.each([
+    ["plain", "plain", "\u2068plain\u2069"],
+    ["a balanced isolate inside", "a\u2067b\u2069c", "\u2068a\u2067b\u2069c\u2069"],
+    ["an override closed by the wrapper", "\u202eab", "\u2068\u202eab\u2069"],
+    // A stray PDI would close the wrapper and let the override reverse the page's text after it.
+    ["a stray PDI before an override", "a\u2069\u202eplain", "\u2068a\u202eplain\u2069"],
+    ["stray PDIs around an isolate", "\u2069\u2066x\u2069\u2069", "\u2068\u2066x\u2069\u2069"],
+    // An isolate left open would take the wrapper's PDI for its own.
+    ["isolates left open", "\u2067\u2068b", "\u2068\u2067\u2068b\u2069\u2069\u2069"],
+  ])("keeps %s inside the name", (_case, name, wrapped) => {
+    expect(isolate(name)).toBe(wrapped);
   });
 });
 

@@ -9,6 +9,8 @@ namespace kestova {
 namespace {
 
 CheckedLine checked(ScanEvent event) {
+  // Numbers the page would read as others make the line unreadable scan data, as a malformed one is.
+  if (!fits_page_numbers(event)) return {CheckedLine::Verdict::NotAnEvent, {}};
   if (!is_acceptable_remote_event(event)) return {CheckedLine::Verdict::BrokenRule, {}};
   return {CheckedLine::Verdict::Accepted, std::move(event)};
 }

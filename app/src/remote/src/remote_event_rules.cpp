@@ -1,6 +1,7 @@
 #include "kestova/remote/remote_event_rules.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace kestova {
@@ -10,6 +11,10 @@ namespace {
 constexpr std::size_t kLongestPath = 32768;
 constexpr std::size_t kLongestShortText = 128;  // issue kind, node modification time
 constexpr std::size_t kLongestMessage = 32768;
+
+constexpr std::uint64_t kLargestPageNumber = (std::uint64_t{1} << 53) - 1;
+
+bool fits(std::uint64_t value) { return value <= kLargestPageNumber; }
 
 bool has_nul(std::string_view text) { return text.find('\0') != std::string_view::npos; }
 
@@ -41,6 +46,20 @@ bool is_safe_relative_path(std::string_view path) {
     const std::string_view part = path.substr(start, end - start);
     if (part.empty() || part == "..") return false;
     start = end + 1;
+  }
+  return true;
+}
+
+bool fits_page_numbers(const ScanEvent& event) {
+  if (const auto* node = std::get_if<NodeEvent>(&event)) {
+    const Node& n = node->node;
+    // A negative id breaks a rule of its own; here it only must not wrap into range.
+    const bool ids_fit = (n.id < 0 || fits(static_cast<std::uint64_t>(n.id))) &&
+                         (!n.parentId || *n.parentId < 0 || fits(static_cast<std::uint64_t>(*n.parentId)));
+    return ids_fit && fits(n.files) && fits(n.directories);
+  }
+  if (const auto* progress = std::get_if<ProgressEvent>(&event)) {
+    return fits(progress->entries) && fits(progress->files) && fits(progress->directories);
   }
   return true;
 }

@@ -3,6 +3,7 @@
 
 #include "kestova/remote/detached_thread.h"
 #include "kestova/remote/remote_session.h"
+#include "node_identities.h"
 #include "session_seams.h"
 #include "session_threads.h"
 
@@ -38,6 +39,7 @@ struct Session {
   const CancelFlag& cancel;
   const ScanEventSink& sink;
   std::chrono::milliseconds stall_limit;
+  NodeIdentities identities;
 
   bool completion_seen = false;
   bool stream_closed = false;
@@ -57,6 +59,9 @@ Status handle_line(Session& session, CheckedLine line) {
     // Applied only once ssh has ended cleanly: a late failure must still fail the scan.
     session.completion_seen = true;
     return {};
+  }
+  if (const auto* node = std::get_if<NodeEvent>(&line.event)) {
+    if (!session.identities.keeps_identity(node->node)) return fail(kInvalidData);
   }
   return session.sink(std::move(line.event));
 }
@@ -176,8 +181,10 @@ Status run_remote_session_with(ContainedChild child, std::string input, std::opt
   std::promise<CaptureResult> stderr_sender;
   std::future<CaptureResult> stderr_result = stderr_sender.get_future();
   Status result = start_stream_threads(child, std::move(input), std::move(sender), std::move(stderr_sender));
+  auto identities = NodeIdentities::open();
+  if (!identities) result = std::move(identities).take_error();
   if (result) {
-    Session session{child, lines, stderr_result, key_path, cancel, sink, stall_limit};
+    Session session{child, lines, stderr_result, key_path, cancel, sink, stall_limit, std::move(*identities)};
     result = run_turns(session);
   }
   end_session(child, stderr_result, lines);

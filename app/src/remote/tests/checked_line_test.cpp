@@ -16,7 +16,7 @@ namespace {
 // must never change.
 CheckedLine general_answer(std::string_view line) {
   auto event = scan_event_from_json(line);
-  if (!event) return {CheckedLine::Verdict::NotAnEvent, {}};
+  if (!event || !fits_page_numbers(*event)) return {CheckedLine::Verdict::NotAnEvent, {}};
   if (!is_acceptable_remote_event(*event)) return {CheckedLine::Verdict::BrokenRule, {}};
   return {CheckedLine::Verdict::Accepted, std::move(*event)};
 }
@@ -46,6 +46,9 @@ TEST(CheckedLineTest, EveryLineIsAnsweredAsTheGeneralReaderAndTheRulesAnswerIt) 
        true},
       {"largest numbers", node_line(R"(9223372036854775807,"parentId":9223372036854775806)", R"("f")",
                                     "9999999999999999999", stamp),
+       true},
+      {"largest exact page numbers", node_line(R"(9007199254740991,"parentId":9007199254740990)", R"("f")",
+                                               "1", stamp),
        true},
       {"rule broken: parent not below", node_line(R"(3,"parentId":3)", R"("f")", "1", stamp), true},
       {"rule broken: empty name", node_line(R"(3,"parentId":2)", R"("")", "1", stamp), true},

@@ -99,5 +99,31 @@ TEST(RemoteEventRulesTest, IssueProgressAndFinishedRules) {
   EXPECT_TRUE(is_acceptable_remote_event(FinishedEvent{true}));
 }
 
+TEST(RemoteEventRulesTest, IdsAndCountsMustFitThePagesNumbers) {
+  constexpr std::int64_t kLargest = (std::int64_t{1} << 53) - 1;
+  constexpr std::uint64_t kBeyond = std::uint64_t{1} << 53;
+  const auto with = [](std::int64_t id, std::int64_t parent, std::uint64_t files, std::uint64_t directories) {
+    Node node = child(id, parent);
+    node.files = files;
+    node.directories = directories;
+    return ScanEvent(NodeEvent{std::move(node)});
+  };
+  const std::pair<const char*, std::pair<ScanEvent, bool>> cases[] = {
+      {"largest id and parent", {with(kLargest, kLargest - 1, 1, 0), true}},
+      {"id beyond", {with(kLargest + 1, 0, 1, 0), false}},
+      {"parent beyond", {with(kLargest + 2, kLargest + 1, 1, 0), false}},
+      {"largest id of all", {with(INT64_MAX, 0, 1, 0), false}},
+      {"negative id left to the rules", {with(-5, 0, 1, 0), true}},
+      {"files beyond", {with(1, 0, kBeyond, 0), false}},
+      {"directories beyond", {with(1, 0, 0, UINT64_MAX), false}},
+      {"largest counts", {ProgressEvent{kBeyond - 1, kBeyond - 1, kBeyond - 1, UINT64_MAX, "."}, true}},
+      {"entries beyond", {ProgressEvent{kBeyond, 0, 1, 0, "."}, false}},
+      {"files beyond in progress", {ProgressEvent{1, UINT64_MAX, 1, 0, "."}, false}},
+      {"directories beyond in progress", {ProgressEvent{1, 0, kBeyond, 0, "."}, false}},
+      {"issue", {IssueEvent{".", "k", "m"}, true}},
+  };
+  for (const auto& [name, c] : cases) EXPECT_EQ(fits_page_numbers(c.first), c.second) << name;
+}
+
 }  // namespace
 }  // namespace kestova

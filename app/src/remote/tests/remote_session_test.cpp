@@ -17,16 +17,32 @@ namespace {
 using test_support::TempFolder;
 using test_support::write_whole;
 
+constexpr std::string_view kInvalidData =
+    "The remote helper returned invalid scan data. Check the selected platform and its Python/PowerShell "
+    "installation.";
 constexpr std::string_view kEndedEarly =
     "SSH scan ended before a complete report was received. Linux requires python3; Windows requires Windows "
     "PowerShell.";
 
+struct LineNode {
+  std::string id;
+  std::string parent = "null";
+  std::string path = "n";
+  std::string kind = "file";
+  std::string name = "n";
+  std::string files = "0";
+  std::string logical = "0";
+};
+
+std::string node_line(const LineNode& n) {
+  return R"({"event":"node","node":{"id":)" + n.id + R"(,"parentId":)" + n.parent + R"(,"name":")" + n.name +
+         R"(","path":")" + n.path + R"(","kind":")" + n.kind + R"(","logicalBytes":)" + n.logical +
+         R"(,"allocatedBytes":0,"files":)" + n.files +
+         R"(,"directories":0,"modified":null,"complete":false,"shared":false}})";
+}
+
 std::string node_line(int id, std::optional<int> parent, const std::string& path, const std::string& kind) {
-  return R"({"event":"node","node":{"id":)" + std::to_string(id) +
-         R"(,"parentId":)" + (parent ? std::to_string(*parent) : "null") + R"(,"name":"n","path":")" + path +
-         R"(","kind":")" + kind +
-         R"(","logicalBytes":0,"allocatedBytes":0,"files":0,"directories":0,"modified":null,"complete":false,)"
-         R"("shared":false}})";
+  return node_line({std::to_string(id), parent ? std::to_string(*parent) : "null", path, kind});
 }
 
 const std::string kRoot = node_line(0, std::nullopt, ".", "directory") + "\n";
@@ -120,6 +136,39 @@ TEST_F(RemoteSessionTest, StreamOutcomes) {
       {"issue with a doubled slash",
        kRoot + "{\"event\":\"issue\",\"path\":\"a//b\",\"kind\":\"k\",\"message\":\"m\"}\n", 0, "",
        "The remote helper returned invalid paths or node fields.", 1},
+      {"id beyond the page's exact numbers",
+       kRoot + node_line({"9007199254740992", "0"}) + "\n" + node_line({"9007199254740993", "0"}) + "\n", 0, "",
+       std::string(kInvalidData), 1},
+      {"parent beyond the page's exact numbers",
+       kRoot + node_line({"9007199254740993", "9007199254740992"}) + "\n", 0, "", std::string(kInvalidData), 1},
+      {"count beyond the page's exact numbers",
+       kRoot + node_line({"1", "0", "d", "directory", "d", "18446744073709551615"}) + "\n", 0, "",
+       std::string(kInvalidData), 1},
+      {"largest exact id", kRoot + node_line({"9007199254740991", "0"}) + "\n" + kFinished, 0, "", "", 3},
+      {"directory sent again with its totals",
+       kRoot + node_line({"1", "0", "d", "directory", "d"}) + "\n" +
+           node_line({"1", "0", "d", "directory", "d", "3", "70"}) + "\n" + kRoot + kFinished,
+       0, "", "", 5},
+      {"id sent again as another entry",
+       kRoot + node_line({"1", "0", "innocent.txt", "file", "innocent.txt"}) + "\n" +
+           node_line({"1", "0", "evil.exe", "directory", "evil.exe"}) + "\n" + kFinished,
+       0, "", std::string(kInvalidData), 2},
+      {"id sent again with another name", kRoot + node_line({"1", "0", "a"}) + "\n" +
+                                              node_line({"1", "0", "a", "file", "b"}) + "\n" + kFinished,
+       0, "", std::string(kInvalidData), 2},
+      {"id sent again with another path", kRoot + node_line({"1", "0", "a"}) + "\n" +
+                                              node_line({"1", "0", "b"}) + "\n" + kFinished,
+       0, "", std::string(kInvalidData), 2},
+      {"id sent again as a link", kRoot + node_line({"1", "0", "a"}) + "\n" +
+                                      node_line({"1", "0", "a", "link"}) + "\n" + kFinished,
+       0, "", std::string(kInvalidData), 2},
+      {"id sent again under another parent",
+       kRoot + node_line({"1", "0", "d", "directory"}) + "\n" + node_line({"2", "1", "d/a"}) + "\n" +
+           node_line({"2", "0", "d/a"}) + "\n" + kFinished,
+       0, "", std::string(kInvalidData), 3},
+      {"root sent again as another folder",
+       kRoot + node_line({"0", "null", ".", "directory", "other"}) + "\n" + kFinished, 0, "",
+       std::string(kInvalidData), 1},
       {"helper cancelled itself", kRoot + "{\"event\":\"finished\",\"cancelled\":true}\n", 0, "",
        "The remote helper unexpectedly cancelled its scan.", 1},
       {"exit 255 after finished", kRoot + kFinished, 255, "Connection to host closed by remote host.\r\n",

@@ -86,6 +86,10 @@ Result<BrowseResult> browse_folder(Connection& connection, std::string_view scan
                                 ? PageFilter{kFolderFilter, node_id, std::nullopt}
                                 : PageFilter{kSearchFilter, node_id, std::move(pattern)};
 
+  // The engine would read the pattern only up to a NUL; no name holds one, so such a search finds nothing.
+  if (filter.pattern && search.find('\0') != std::string_view::npos) {
+    return BrowseResult{std::move(*node), std::move(*ancestors), {}, 0};
+  }
   auto total = count_matches(connection, scan_id, filter);
   if (!total) return std::move(total).take_error();
   auto page = load_page(connection, scan_id, filter, order, offset, limit);

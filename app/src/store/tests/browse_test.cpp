@@ -82,6 +82,9 @@ TEST_F(Browse, SearchMatchesLiterallyAcrossTheScanButNeverTheRoot) {
       {"\\", {10}},
       {" a", {11}},           // the leading space stays in the pattern; ASCII case is ignored
       {"ALPHA ", {}},
+      {std::string(1, '\0'), {}},  // no name holds a NUL, so nothing matches it, nor what stands before it
+      {std::string("al\0", 3), {}},
+      {std::string(" \0", 2), {}},
   };
   for (const auto& c : cases) {
     auto page = browse(6, c.search, 0, 100);
