@@ -2,6 +2,14 @@
 
 namespace kestova {
 
+namespace {
+
+// Long enough for an export to see that it was stopped and remove its file (a row or a forcing to disk);
+// short enough that the window still closes at once to a person.
+constexpr std::chrono::milliseconds kLongestExportWait{1500};
+
+}  // namespace
+
 Status cancel_scan(const AppState& state, std::string_view scan_id) {
   Result<RunningScansLock> lock = state->running_scans.lock();
   if (!lock) return std::move(lock).take_error();
@@ -15,6 +23,8 @@ void cancel_scans_on_close(WindowEvent event, const ManagedState& managed) {
   try {
     std::optional<AppState> state = managed.get();
     if (!state) return;
+    // The process ends right after the close: an export cut off there would leave its temporary report.
+    (*state)->running_exports.stop_all(kLongestExportWait);
     Result<RunningScansLock> lock = (*state)->running_scans.lock();
     if (!lock) return;
     for (auto& [id, flag] : lock->map()) flag.set();

@@ -39,9 +39,15 @@ inline constexpr std::string_view kRootStoredSql = "SELECT EXISTS(SELECT 1 FROM 
 inline constexpr std::string_view kScanNotFound = "This scan could not be found.";
 inline constexpr std::string_view kFolderNotAvailable = "This folder is not available yet.";
 
+// How a connection reaches the file. `read_only` is for a disk too full for the WAL journal's two companion
+// files: the file is read as it stands, without them and without locks, and nothing can be written. It is
+// sound only while no other connection writes, which a full disk and a store without a -wal file ensure.
+enum class StoreAccess { read_write, read_only };
+
 // Opens (and creates) the database read-write, the path taken as a plain file name (never a URI), without
 // the engine's internal mutex, with the 10-second busy time-out. Issues no pragma and creates no table.
-Result<Connection> open_store(const std::string& path);
+// Opened `read_only`, the file must exist and is never created or changed.
+Result<Connection> open_store(const std::string& path, StoreAccess access = StoreAccess::read_write);
 
 // Applies kSchemaSql (start-up only).
 Status apply_schema(Connection& connection);
@@ -61,6 +67,17 @@ Result<ScanInfo> load_scan(Connection& connection, std::string_view scan_id);
 Result<std::vector<ScanInfo>> load_recent_scans(Connection& connection);
 
 // Inserts the node or replaces its sizes and info; parent_id, name, path and kind keep the first save's.
+// A row of the scan list: its record, or why the record cannot be read, beside the id and started texts
+// as far as they read (an ill-formed byte shown as U+FFFD).
+struct ListedScan {
+  std::string id;
+  std::string started;
+  Result<ScanInfo> record;
+};
+// The rows of load_recent_scans, in its order, where one unreadable record is listed with its error
+// instead of failing the list. A query that fails (the table itself unreadable) fails the list.
+Result<std::vector<ListedScan>> load_recent_scan_list(Connection& connection);
+
 Status save_node(Connection& connection, std::string_view scan_id, const NodeInfo& node);
 Result<NodeInfo> load_node(Connection& connection, std::string_view scan_id, std::int64_t node_id);
 
