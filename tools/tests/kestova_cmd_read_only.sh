@@ -6,17 +6,7 @@
 # root.
 set -euo pipefail
 cmd=$1
-if [ "$(id -u)" -ne 0 ]; then
-  echo "skipped: mounting a small tmpfs for a full disk needs root"
-  exit 77
-fi
-work=$(mktemp -d)
-mounted=
-cleanup() {
-  if [ -n "$mounted" ]; then umount "$mounted" || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/full_disk_setup.sh"
 mkdir -p "$work/tree/inner"
 printf 'hello' >"$work/tree/one.txt"
 printf '12345678' >"$work/tree/inner/two.txt"
