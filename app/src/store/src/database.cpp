@@ -153,11 +153,11 @@ namespace {
 
 ListedScan listed_scan(const Statement& row) {
   auto read = [&row]() -> Result<ScanInfo> {
-    auto text = row.column_text(2);
+    auto text = row.column_text(0);
     if (!text) return std::move(text).take_error();
     return scan_info_from_json(*text);
   };
-  return ListedScan{utf8_lossy(row.column_bytes(0)), utf8_lossy(row.column_bytes(1)), read()};
+  return ListedScan{utf8_lossy(row.column_bytes(1)), utf8_lossy(row.column_bytes(2)), read()};
 }
 
 }  // namespace

@@ -84,7 +84,6 @@ Status write_report(Connection& connection, const ScanInfo& scan, BufferedWriter
 Status write_and_replace(Connection& connection, const ScanInfo& scan, const std::string& folder,
                          const std::string& destination, ExportFault fault, ExportWatch* watch) {
   WatchedTemporary watched(watch);
-  if (watched.stopped()) return make_error(std::string(kExportStopped));
   auto temporary = TemporaryFile::create_in(folder);
   if (!temporary) return make_error(std::string(kCannotCreateExport) + temporary.error());
   watched.created(temporary->path());

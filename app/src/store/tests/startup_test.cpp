@@ -357,7 +357,7 @@ TEST_F(Startup, ScansThatCannotBeReadAreNamedAndTheOthersStillOpen) {
   std::vector<std::string> listed;
   for (const ListedScan& row : *rows) listed.push_back(row.record ? row.id : unreadable_scan(row).error.value());
   EXPECT_EQ(listed, (std::vector<std::string>{good, dead, damaged,
-                                              "The stored scan d0 cannot be read: Invalid UTF-8 text in column 2.",
+                                              "The stored scan d0 cannot be read: Invalid UTF-8 text in column 0.",
                                               "The stored scan e0 cannot be read: missing field `kind` at line 1 "
                                               "column 32"}));
 }
@@ -370,7 +370,7 @@ TEST_F(Startup, AStoreWithoutItsScanTableIsNamed) {
   run_raw_sql(paths->db_path, "DROP TABLE scans; CREATE VIEW scans AS SELECT 1 AS x;");
   auto refused = prepare_store();
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), "The database file " + paths->db_path + " cannot be opened: no such column: id");
+  EXPECT_EQ(refused.error(), "The database file " + paths->db_path + " cannot be opened: no such column: info");
 }
 
 }  // namespace
