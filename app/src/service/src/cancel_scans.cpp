@@ -23,11 +23,11 @@ void cancel_scans_on_close(WindowEvent event, const ManagedState& managed) {
   try {
     std::optional<AppState> state = managed.get();
     if (!state) return;
+    if (Result<RunningScansLock> lock = (*state)->running_scans.lock()) {
+      for (auto& [id, flag] : lock->map()) flag.set();
+    }
     // The process ends right after the close: an export cut off there would leave its temporary report.
     (*state)->running_exports.stop_all(kLongestExportWait);
-    Result<RunningScansLock> lock = (*state)->running_scans.lock();
-    if (!lock) return;
-    for (auto& [id, flag] : lock->map()) flag.set();
   } catch (...) {
     // The shell calls this from its event loop, where an exception would end the process; the close goes
     // on regardless, and a scan left "scanning" is closed as failed at the next start-up.

@@ -2,6 +2,7 @@
 
 #include "kestova/platform/environment.h"
 #include "kestova/platform/file_ops.h"
+#include "kestova/platform/fs.h"
 #include "kestova/platform/private_folder.h"
 #include "kestova/platform/user_folders.h"
 #include "kestova/store/database.h"
@@ -49,11 +50,20 @@ Status check_scan_list(Connection& connection) {
   return {};
 }
 
+// Whether the failed open left a -wal file that holds nothing: no commit can then be in it alone.
+bool wal_left_empty(const std::string& db_path) {
+  const std::string wal = db_path + "-wal";
+  if (!path_exists(wal)) return true;
+  auto metadata = read_entry_metadata(wal);
+  return metadata && metadata->length == 0;
+}
+
 // Opens the store as it stands after a read-write open failed on a full disk. Only a store whose WAL
-// journal was empty and gone qualifies: a -wal file may hold commits that the file alone does not show. The
+// journal was gone before qualifies: a -wal file may hold commits that the file alone does not show. The
 // two companions that the failed open created are removed again, so a full disk keeps no trace of the
 // attempt; no other connection had them open, since none can start on a disk this full either.
 Result<Connection> open_full_disk_store(const std::string& db_path) {
+  if (!wal_left_empty(db_path)) return make_error("the journal holds writes");
   for (const char* companion : {"-wal", "-shm"}) (void)remove_file(db_path + companion);
   auto connection = open_store(db_path, StoreAccess::read_only);
   if (!connection) return connection;
