@@ -236,6 +236,38 @@ suite.test('without a display a failing start prints its line and ends with exit
   }
 });
 
+// A store closed cleanly, then its disk filled to the last byte: the window still opens on it, read-only, and
+// shows the stored scan; a new scan is refused with a message that the disk is full.
+suite.test('on a completely full disk the window opens its stored scans and refuses a new one', async () => {
+  if (process.getuid() !== 0) {
+    console.log('     skipped: mounting a small tmpfs for a full disk needs root');
+    return;
+  }
+  const profile = make_profile();
+  mkdirSync(profile.data, { mode: 0o700 });
+  execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=4m,mode=0700', 'tmpfs', profile.data]);
+  let program;
+  try {
+    const cmd = join(binary, '..', 'tools', 'kestova-cmd');
+    const request = JSON.stringify({ request: { kind: 'local', root: tree_root } });
+    execFileSync(cmd, ['--wait', 'start_scan', request], { env: profile_env(profile), encoding: 'utf8' });
+    execFileSync('sh', ['-c', 'dd if=/dev/zero of="$1/filler" bs=4k 2>/dev/null; true', 'fill', profile.data]);
+    program = await start_program({ binary, profile });
+    const listed = await call(program.driver, 'list_scans');
+    assert(listed.ok && listed.value.length === 1 && listed.value[0].status === 'completed', JSON.stringify(listed));
+    await wait_until(async () => (await program.driver.executeScript('return document.body.innerText')).includes(tree_root),
+      'the stored scan is shown with its folder');
+    const refused = await call(program.driver, 'start_scan', JSON.parse(request));
+    assert_equal(refused.error, 'The disk is full, so Kestova opened your scans read-only and cannot store a new scan. '
+      + 'Free some space, then start Kestova again to scan.', 'the new scan is refused');
+    assert(!readdirSync(profile.data).some((name) => name.startsWith('scans.db-')), 'no -wal or -shm on the full disk');
+  } finally {
+    if (program) await program.stop();
+    execFileSync('umount', [profile.data]);
+    remove_profile(profile);
+  }
+});
+
 suite.test('a value in local storage is there after a restart', async () => {
   const profile = make_profile();
   let program = await start_program({ binary, profile });
