@@ -106,7 +106,9 @@ Result<std::string> choose_data_directory() {
 Result<StorePaths> prepare_store() {
   auto data_directory = choose_data_directory();
   if (!data_directory) return std::move(data_directory).take_error();
-  StorePaths paths{join_path(*data_directory, "scans.db"), join_path(*data_directory, "known_hosts")};
+  StorePaths paths;
+  paths.db_path = join_path(*data_directory, "scans.db");
+  paths.known_hosts_path = join_path(*data_directory, "known_hosts");
   if (auto created = make_directories(*data_directory, kDataFolderMode); !created) {
     return make_error("The data folder " + shown_folder(*data_directory) + " cannot be created: " + created.error());
   }
