@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "kestova/common/utf8.h"
+#include "kestova/platform/file_ops.h"
 #include "kestova/store/record_json.h"
 #include "kestova/store/record_readers.h"
 #include "record_rows.h"
@@ -88,7 +89,7 @@ Result<Connection> open_store(const std::string& path, StoreAccess access) {
   if (path.find('\0') != std::string::npos) return make_error("The database path contains a NUL character.");
   if (!is_valid_utf8(path)) return make_error("The database path is not valid UTF-8.");
   sqlite3* handle = nullptr;
-  const bool read_only = access == StoreAccess::read_only;
+  const bool read_only = access == StoreAccess::read_only && !path_exists(path + "-wal");
   const int flags = read_only ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX
                               : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   // The engine may read a name that starts with "file:" as a URI even without SQLITE_OPEN_URI (a build

@@ -40,8 +40,9 @@ inline constexpr std::string_view kScanNotFound = "This scan could not be found.
 inline constexpr std::string_view kFolderNotAvailable = "This folder is not available yet.";
 
 // How a connection reaches the file. `read_only` is for a disk too full for the WAL journal's two companion
-// files: the file is read as it stands, without them and without locks, and nothing can be written. It is
-// sound only while no other connection writes, which a full disk and a store without a -wal file ensure.
+// files: the file is read as it stands, without them and without locks, and nothing can be written. That is
+// sound only while no other connection writes: once a -wal file shows one (space was freed and another
+// process started), an ordinary connection is opened in its place, which sees that writer's commits.
 enum class StoreAccess { read_write, read_only };
 
 // Opens (and creates) the database read-write, the path taken as a plain file name (never a URI), without
