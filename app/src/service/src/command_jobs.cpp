@@ -68,12 +68,13 @@ Result<CommandJob> get_scan(const AppState& state, const CommandArgs& args) {
   Result<std::string> scan_id = args.text("scanId");
   if (!scan_id) return std::move(scan_id).take_error();
   return CommandJob([state, id = std::move(*scan_id)]() -> Result<std::string> {
-    Result<std::string> answer = with_store(state->db_path, state->store_access, [&](Connection& c) -> Result<std::string> {
+    const auto answer_stored = [&](Connection& c) -> Result<std::string> {
       Result<ScanInfo> stored = load_scan(c, id);
       if (!stored && stored.error() != kScanNotFound) return make_error(unreadable_scan_message(id, stored.error()));
       if (!stored) return std::move(stored).take_error();
       return scan_info_response(answered_scan(state, c, std::move(*stored)));
-    });
+    };
+    Result<std::string> answer = with_store(state->db_path, state->store_access, answer_stored);
     // An ending the store refused is answered even when the store can no longer be read.
     if (answer) return answer;
     if (auto ending = state->unsaved_endings.find(id)) return scan_info_response(std::move(*ending));

@@ -7,7 +7,8 @@
 namespace kestova {
 
 void mark_dead_scan(const AppStateRecord& state, ScanInfo& scan) {
-  if (const auto damaged = state.repair_notes.unrepaired.find(scan.id); damaged != state.repair_notes.unrepaired.end()) {
+  const auto& unrepaired = state.repair_notes.unrepaired;
+  if (const auto damaged = unrepaired.find(scan.id); damaged != unrepaired.end()) {
     mark_failed(scan, damaged->second);
     return;
   }

@@ -98,7 +98,9 @@ TEST(RunningExports, TheCloseLeavesNoTemporaryReport) {
   const std::string ending_file = temporary_in_use(*ending, ".tmpEnds00");
   // Ends as an export does once it sees the stop: its file removed, its registration let go.
   std::thread export_thread([watch = std::move(ending), ending_file]() mutable {
-    for (int wait = 0; wait < 60000 && !watch->stopped(); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    for (int wait = 0; wait < 60000 && !watch->stopped(); ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     std::filesystem::remove(ending_file);
     watch->set_temporary(std::nullopt);
     watch.reset();

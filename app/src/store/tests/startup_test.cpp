@@ -338,7 +338,8 @@ TEST_F(Startup, ScansThatCannotBeReadAreNamedAndTheOthersStillOpen) {
   }
   run_raw_sql(paths->db_path,
               "INSERT INTO scans VALUES('d0','2026-12-16T06:00:00+00:00',CAST(x'7bff7d' AS TEXT));"
-              "INSERT INTO scans VALUES('e0','2026-12-16T05:00:00+00:00','{\"id\":\"e0\",\"source\":{\"root\":\"/\"}}');");
+              "INSERT INTO scans VALUES('e0','2026-12-16T05:00:00+00:00',"
+              "'{\"id\":\"e0\",\"source\":{\"root\":\"/\"}}');");
   damage_page(paths->db_path, middle_node_leaf(paths->db_path));
 
   auto started = prepare_store();

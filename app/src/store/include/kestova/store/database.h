@@ -67,7 +67,6 @@ Result<ScanInfo> load_scan(Connection& connection, std::string_view scan_id);
 // The 100 scans with the greatest `started`, newest first. One unreadable row fails the whole list.
 Result<std::vector<ScanInfo>> load_recent_scans(Connection& connection);
 
-// Inserts the node or replaces its sizes and info; parent_id, name, path and kind keep the first save's.
 // A row of the scan list: its record, or why the record cannot be read, beside the id and started texts
 // as far as they read (an ill-formed byte shown as U+FFFD).
 struct ListedScan {
@@ -79,6 +78,7 @@ struct ListedScan {
 // instead of failing the list. A query that fails (the table itself unreadable) fails the list.
 Result<std::vector<ListedScan>> load_recent_scan_list(Connection& connection);
 
+// Inserts the node or replaces its sizes and info; parent_id, name, path and kind keep the first save's.
 Status save_node(Connection& connection, std::string_view scan_id, const NodeInfo& node);
 Result<NodeInfo> load_node(Connection& connection, std::string_view scan_id, std::int64_t node_id);
 
