@@ -4,7 +4,8 @@
   final DB ANSWERS EARLIER SIZE the filling scan's waited-for end, against the store
   listed DB LIST ANSWERS EARLIER SIZE  a later start's list, against the store and the earlier end
   dead DB ID STATUS             the killed scan is stored with STATUS; once "failed", repaired in full
-  answered ANSWERS ID           list_scans and get_scan answer the killed scan as the repair will close it
+  answered ANSWERS ID           list_scans and get_scan answer the killed scan as the repair will close it, and
+                                that its repair waits for space
 """
 import json
 import sqlite3
@@ -12,6 +13,7 @@ import sys
 
 DISK_FULL = "database or disk is full"
 INTERRUPTED = "The previous scan was interrupted when Kestova closed. Start a new scan to refresh it."
+WAITS_FOR_SPACE = " Its repair waits until the disk has free space again."
 
 
 def last_answer(path):
@@ -94,7 +96,7 @@ def main(mode, db, *rest):
         listed = [scan for scan in lines[0]["value"] if scan["id"] == scan_id]
         assert listed == [lines[1]["value"]], (listed, lines[1])
         info = lines[1]["value"]
-        assert info["status"] == "failed" and info["error"] == INTERRUPTED and info["finishedAt"], info
+        assert info["status"] == "failed" and info["error"] == INTERRUPTED + WAITS_FOR_SPACE and info["finishedAt"], info
     else:
         raise SystemExit("unknown mode " + mode)
 

@@ -8,19 +8,7 @@
 set -euo pipefail
 cmd=$1
 gate_library=$2
-if [ "$(id -u)" -ne 0 ]; then
-  echo "skipped: mounting a small tmpfs for a full disk needs root"
-  exit 77
-fi
-work=$(mktemp -d)
-mounted=
-pid=
-cleanup() {
-  if [ -n "$pid" ]; then kill -9 "$pid" 2>/dev/null || true; fi
-  if [ -n "$mounted" ]; then umount "$mounted" || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/full_disk_setup.sh"
 python3 - "$work/tree" "$work/small" <<'PY'
 import os, sys
 for d in range(60):

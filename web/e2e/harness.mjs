@@ -199,6 +199,22 @@ export function hold_scan({ binary, root, at }) {
   };
 }
 
+// An export to `folder` by the program started with `env` holds when it forces its temporary report to disk, until
+// the program ends (or the library's bound). The library: web/e2e/hold/hold_scan.c.
+export function hold_export({ binary, folder }) {
+  const library = join(dirname(binary), 'e2e', 'libkestova_hold_scan.so');
+  if (!existsSync(library)) throw new Error(`no held-scan library at ${library}: build the project first`);
+  const control = make_scratch('kestova-hold-');
+  return {
+    env: {
+      LD_PRELOAD: [library, process.env.LD_PRELOAD].filter(Boolean).join(':'),
+      KESTOVA_HOLD_EXPORT: realpathSync(folder),
+      KESTOVA_HOLD_RELEASE: control,
+    },
+    reached: () => existsSync(join(control, 'held-export')),
+  };
+}
+
 export function profile_env(profile, extra = {}) {
   const env = { ...process.env, HOME: profile.home, XDG_DATA_HOME: profile.xdg, KESTOVA_DATA_DIR: profile.data, ...extra };
   delete env.WEBKIT_INSPECTOR_SERVER;

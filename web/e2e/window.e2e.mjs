@@ -3,12 +3,12 @@
 //
 //   node web/e2e/window.e2e.mjs PROGRAM      (inside xvfb-run and dbus-run-session)
 import { execFileSync, spawn } from 'node:child_process';
-import { chmodSync, mkdirSync, writeFileSync, readFileSync } from 'node:fs';
+import { chmodSync, mkdirSync, writeFileSync, readFileSync, readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import {
   Suite, assert, assert_equal, call, make_profile, remove_profile, start_program, run_plain, answer_chooser, cancel_chooser,
   pss_kib, profile_env, make_scratch, wait_until, wait_for, with_program, page_storage_holds, process_alive, hold_scan,
-  visible_window,
+  visible_window, hold_export,
 } from './harness.mjs';
 
 const binary = process.argv[2];
@@ -236,6 +236,38 @@ suite.test('without a display a failing start prints its line and ends with exit
   }
 });
 
+// A store closed cleanly, then its disk filled to the last byte: the window still opens on it, read-only, and
+// shows the stored scan; a new scan is refused with a message that the disk is full.
+suite.test('on a completely full disk the window opens its stored scans and refuses a new one', async () => {
+  if (process.getuid() !== 0) {
+    console.log('     skipped: mounting a small tmpfs for a full disk needs root');
+    return;
+  }
+  const profile = make_profile();
+  mkdirSync(profile.data, { mode: 0o700 });
+  execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=4m,mode=0700', 'tmpfs', profile.data]);
+  let program;
+  try {
+    const cmd = join(binary, '..', 'tools', 'kestova-cmd');
+    const request = JSON.stringify({ request: { kind: 'local', root: tree_root } });
+    execFileSync(cmd, ['--wait', 'start_scan', request], { env: profile_env(profile), encoding: 'utf8' });
+    execFileSync('sh', ['-c', 'dd if=/dev/zero of="$1/filler" bs=4k 2>/dev/null; true', 'fill', profile.data]);
+    program = await start_program({ binary, profile });
+    const listed = await call(program.driver, 'list_scans');
+    assert(listed.ok && listed.value.length === 1 && listed.value[0].status === 'completed', JSON.stringify(listed));
+    await wait_until(async () => (await program.driver.executeScript('return document.body.innerText')).includes(tree_root),
+      'the stored scan is shown with its folder');
+    const refused = await call(program.driver, 'start_scan', JSON.parse(request));
+    assert_equal(refused.error, 'The disk is full, so Kestova opened your scans read-only and cannot store a new scan. '
+      + 'Free some space, then start Kestova again to scan.', 'the new scan is refused');
+    assert(!readdirSync(profile.data).some((name) => name.startsWith('scans.db-')), 'no -wal or -shm on the full disk');
+  } finally {
+    if (program) await program.stop();
+    execFileSync('umount', [profile.data]);
+    remove_profile(profile);
+  }
+});
+
 suite.test('a value in local storage is there after a restart', async () => {
   const profile = make_profile();
   let program = await start_program({ binary, profile });
@@ -306,6 +338,39 @@ suite.test('closing the window cancels the running scan and ends the process at 
     const listed = JSON.parse(execFileSync(cmd, ['list_scans', '{}'], { env: profile_env(profile), encoding: 'utf8' }));
     const status = listed.value.find((scan) => scan.id === started.value.id)?.status;
     assert(status === 'failed' || status === 'cancelled', `the scan was cut short, not finished: ${status}`);
+  } finally {
+    await program.stop();
+    window_manager.kill('SIGKILL');
+    remove_profile(profile);
+  }
+});
+
+// The export is held at its last step, the forcing of its temporary report to disk, and never let go: the close
+// must not leave that hidden file in the user's folder, and the report that was there stays as it was.
+suite.test('closing the window during an export leaves no temporary report beside the old one', async () => {
+  const profile = make_profile();
+  const window_manager = await start_window_manager();
+  const reports = make_scratch('kestova-reports-');
+  const report = join(reports, 'report.json');
+  writeFileSync(report, 'the old report');
+  const hold = hold_export({ binary, folder: reports });
+  const program = await start_program({ binary, profile, env: hold.env });
+  try {
+    const pid = program.program_pid();
+    const started = await call(program.driver, 'start_scan', { request: { kind: 'local', root: tree_root } });
+    assert(started.ok, `start_scan: ${started.error}`);
+    await wait_for(async () => (await call(program.driver, 'get_scan', { scanId: started.value.id })).value?.status,
+      (status) => status === 'completed', 'the scan has completed');
+    // Not waited for: its answer never comes.
+    await program.driver.executeScript(
+      'window.__KESTOVA_IPC__.invoke("export_scan", arguments[0]).catch(() => {});',
+      { scanId: started.value.id, path: report });
+    await wait_until(hold.reached, 'the export is held at its forcing to disk');
+    assert_equal(readdirSync(reports).length, 2, 'the report and the temporary report are both there');
+    execFileSync('wmctrl', ['-c', 'Kestova']);
+    await wait_until(() => !process_alive(pid), 'the process ends after the close', 10000);
+    assert_equal(readdirSync(reports), ['report.json'], 'what the folder holds after the close');
+    assert_equal(readFileSync(report, 'utf8'), 'the old report', 'the old report');
   } finally {
     await program.stop();
     window_manager.kill('SIGKILL');

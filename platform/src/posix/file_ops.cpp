@@ -44,4 +44,9 @@ Status remove_file(const std::string& path) {
   return {};
 }
 
+bool path_exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 || errno != ENOENT;
+}
+
 }  // namespace kestova

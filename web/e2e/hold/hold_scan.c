@@ -11,6 +11,12 @@
 //   KESTOVA_HOLD_RELEASE  a folder outside the scanned tree: the library creates "held-N" there when it holds
 //                         the Nth listing, and lets it go once "release-N" appears
 //
+// An export can be held too, at the forcing to disk of its temporary report, with the same release folder:
+//
+//   KESTOVA_HOLD_EXPORT   the folder that the report goes to: the library creates "held-export" in the release
+//                         folder when the export calls fsync on a ".tmp" file there, and lets it go once
+//                         "release-export" appears
+//
 // A hold that is never released lets go after HOLD_LIMIT_SECONDS with a line on standard error, so a broken test
 // cannot keep a run waiting for ever. Without KESTOVA_HOLD_ROOT, and for every folder outside the root, the call
 // goes straight to the C library. WebKit's child processes inherit LD_PRELOAD: they see the same pass-through.
@@ -33,6 +39,8 @@ enum { HOLD_LIMIT_SECONDS = 180, MAX_HOLDS = 8, POLL_MILLIS = 20, WATCH_MILLIS =
 
 static struct {
   DIR *(*real_fdopendir)(int);
+  int (*real_fsync)(int);
+  const char *export_folder;
   const char *root;
   size_t root_length;
   const char *release;
@@ -46,9 +54,12 @@ static pthread_once_t configured = PTHREAD_ONCE_INIT;
 
 static void configure(void) {
   state.real_fdopendir = (DIR * (*)(int)) dlsym(RTLD_NEXT, "fdopendir");
+  state.real_fsync = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
   const char *root = getenv("KESTOVA_HOLD_ROOT");
   const char *at = getenv("KESTOVA_HOLD_AT");
   state.release = getenv("KESTOVA_HOLD_RELEASE");
+  const char *export_folder = getenv("KESTOVA_HOLD_EXPORT");
+  if (export_folder != NULL && export_folder[0] == '/' && state.release != NULL) state.export_folder = export_folder;
   if (root == NULL || root[0] != '/' || at == NULL || state.release == NULL) return;
   // Parsed into a fixed table: no more than MAX_HOLDS ordinals are read.
   for (const char *next = at; *next != '\0' && state.hold_count < MAX_HOLDS;) {
@@ -104,11 +115,12 @@ static void wait_for_change(int watch, double deadline) {
   }
 }
 
-static void hold(unsigned long ordinal) {
+// Holds until "release-NAME" appears in the release folder, having created "held-NAME" there.
+static void hold(const char *name) {
   char held[PATH_MAX];
   char release[PATH_MAX];
-  snprintf(held, sizeof held, "%s/held-%lu", state.release, ordinal);
-  snprintf(release, sizeof release, "%s/release-%lu", state.release, ordinal);
+  snprintf(held, sizeof held, "%s/held-%s", state.release, name);
+  snprintf(release, sizeof release, "%s/release-%s", state.release, name);
   int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (watch >= 0 && inotify_add_watch(watch, state.release, IN_CREATE | IN_MOVED_TO | IN_ATTRIB) < 0) {
     close(watch);
@@ -118,8 +130,7 @@ static void hold(unsigned long ordinal) {
   const double deadline = seconds_now() + HOLD_LIMIT_SECONDS;
   while (access(release, F_OK) != 0) {
     if (seconds_now() > deadline) {
-      fprintf(stderr, "kestova hold: listing %lu below %s let go after %d s without a release\n", ordinal,
-              state.root, HOLD_LIMIT_SECONDS);
+      fprintf(stderr, "kestova hold: %s let go after %d s without a release\n", held, HOLD_LIMIT_SECONDS);
       break;
     }
     wait_for_change(watch, deadline);
@@ -127,15 +138,19 @@ static void hold(unsigned long ordinal) {
   if (watch >= 0) close(watch);
 }
 
+// The path that the descriptor names, or an empty text.
+static void descriptor_path(int fd, char path[PATH_MAX]) {
+  char link[64];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t length = readlink(link, path, PATH_MAX - 1);
+  path[length > 0 ? length : 0] = '\0';
+}
+
 // The ordinal of this listing below the root, or 0 for a folder elsewhere.
 static unsigned long listing_ordinal(int fd) {
-  char link[64];
   char path[PATH_MAX];
-  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  const ssize_t length = readlink(link, path, sizeof path - 1);
-  if (length <= 0) return 0;
-  path[length] = '\0';
-  if (!below_root(path)) return 0;
+  descriptor_path(fd, path);
+  if (path[0] == '\0' || !below_root(path)) return 0;
   pthread_mutex_lock(&state.lock);
   const unsigned long ordinal = ++state.listings;
   pthread_mutex_unlock(&state.lock);
@@ -147,8 +162,31 @@ DIR *fdopendir(int fd) {
   if (state.root != NULL) {
     const int saved_errno = errno;
     const unsigned long ordinal = listing_ordinal(fd);
-    if (ordinal != 0 && is_held(ordinal)) hold(ordinal);
+    if (ordinal != 0 && is_held(ordinal)) {
+      char name[32];
+      snprintf(name, sizeof name, "%lu", ordinal);
+      hold(name);
+    }
     errno = saved_errno;
   }
   return state.real_fdopendir(fd);
+}
+
+// Whether the descriptor is an export's temporary report: ".tmp" and six characters, in the export folder.
+static int is_export_temporary(int fd) {
+  char path[PATH_MAX];
+  descriptor_path(fd, path);
+  const size_t folder_length = strlen(state.export_folder);
+  return strncmp(path, state.export_folder, folder_length) == 0 && strncmp(path + folder_length, "/.tmp", 5) == 0 &&
+         strlen(path + folder_length) == 11;
+}
+
+int fsync(int fd) {
+  pthread_once(&configured, configure);
+  if (state.export_folder != NULL) {
+    const int saved_errno = errno;
+    if (is_export_temporary(fd)) hold("export");
+    errno = saved_errno;
+  }
+  return state.real_fsync(fd);
 }

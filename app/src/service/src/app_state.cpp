@@ -21,8 +21,8 @@ Result<RunningScansLock> RunningScans::lock() {
   return RunningScansLock(*this, std::move(guard));
 }
 
-AppState make_app_state(std::string db_path, std::string known_hosts_path) {
-  return std::make_shared<AppStateRecord>(std::move(db_path), std::move(known_hosts_path));
+AppState make_app_state(std::string db_path, std::string known_hosts_path, StoreAccess access, RepairNotes notes) {
+  return std::make_shared<AppStateRecord>(std::move(db_path), std::move(known_hosts_path), access, std::move(notes));
 }
 
 }  // namespace kestova

@@ -77,6 +77,7 @@ Status check_scan_request(const ScanRequest& request) {
 Result<ScanInfo> begin_scan(const ScanRequest& request, AppState state, const ScanJobSeams& seams) {
   Status checked = check_scan_request(request);
   if (!checked) return std::move(checked).take_error();
+  if (state->store_access == StoreAccess::read_only) return make_error(std::string(kDiskFullReadOnly));
 
   // Held until the thread has started: the one-scan rule cannot be raced.
   Result<RunningScansLock> lock = state->running_scans.lock();

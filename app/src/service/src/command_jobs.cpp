@@ -9,16 +9,18 @@
 #include "kestova/store/record_json.h"
 #include "kestova/store/record_readers.h"
 #include "kestova/store/scan_export.h"
+#include "kestova/store/scan_problems.h"
 #include "src/remote_commands.h"
 #include "src/scan_answers.h"
 
 namespace kestova {
 namespace {
 
-// Opens the command's own connection, runs one store operation on it and closes it again.
+// Opens the command's own connection, the way start-up left the store, runs one store operation on it and
+// closes it again.
 template <typename Operation>
-Result<std::string> with_store(const std::string& db_path, Operation operation) {
-  Result<Connection> connection = open_store(db_path);
+Result<std::string> with_store(const std::string& db_path, StoreAccess access, Operation operation) {
+  Result<Connection> connection = open_store(db_path, access);
   if (!connection) return std::move(connection).take_error();
   return operation(*connection);
 }
@@ -34,14 +36,22 @@ Result<std::string> null_on_success(const Status& status) {
   return std::string("null");
 }
 
+// A scan whose record cannot be read is listed as failed with a message naming it; the others as usual.
+std::vector<ScanInfo> answered_scans(const AppState& state, Connection& connection, std::vector<ListedScan> rows) {
+  std::vector<ScanInfo> scans;
+  scans.reserve(rows.size());
+  for (ListedScan& row : rows) {
+    scans.push_back(row.record ? answered_scan(state, connection, std::move(*row.record)) : unreadable_scan(row));
+  }
+  return scans;
+}
+
 Result<CommandJob> list_scans(const AppState& state, const CommandArgs&) {
   return CommandJob([state] {
-    return with_store(state->db_path, [&state](Connection& c) {
-      Result<std::vector<ScanInfo>> scans = load_recent_scans(c);
-      if (scans) {
-        for (ScanInfo& scan : *scans) scan = answered_scan(state, c, std::move(scan));
-      }
-      return respond(std::move(scans), scan_list_response);
+    return with_store(state->db_path, state->store_access, [&state](Connection& c) -> Result<std::string> {
+      Result<std::vector<ListedScan>> rows = load_recent_scan_list(c);
+      if (!rows) return std::move(rows).take_error();
+      return scan_list_response(answered_scans(state, c, std::move(*rows)));
     });
   });
 }
@@ -58,11 +68,13 @@ Result<CommandJob> get_scan(const AppState& state, const CommandArgs& args) {
   Result<std::string> scan_id = args.text("scanId");
   if (!scan_id) return std::move(scan_id).take_error();
   return CommandJob([state, id = std::move(*scan_id)]() -> Result<std::string> {
-    Result<std::string> answer = with_store(state->db_path, [&](Connection& c) -> Result<std::string> {
+    const auto answer_stored = [&](Connection& c) -> Result<std::string> {
       Result<ScanInfo> stored = load_scan(c, id);
+      if (!stored && stored.error() != kScanNotFound) return make_error(unreadable_scan_message(id, stored.error()));
       if (!stored) return std::move(stored).take_error();
       return scan_info_response(answered_scan(state, c, std::move(*stored)));
-    });
+    };
+    Result<std::string> answer = with_store(state->db_path, state->store_access, answer_stored);
     // An ending the store refused is answered even when the store can no longer be read.
     if (answer) return answer;
     if (auto ending = state->unsaved_endings.find(id)) return scan_info_response(std::move(*ending));
@@ -107,8 +119,8 @@ Result<CommandJob> browse(const AppState& state, const CommandArgs& args) {
   if (!decoded) return std::move(decoded).take_error();
   // Refused before any job starts or any connection opens.
   if (decoded->search.size() > kMaxSearchBytes) return make_error(std::string(kSearchTooLong));
-  return CommandJob([db = state->db_path, a = std::move(*decoded)] {
-    return with_store(db, [&](Connection& c) {
+  return CommandJob([db = state->db_path, access = state->store_access, a = std::move(*decoded)] {
+    return with_store(db, access, [&](Connection& c) {
       return respond(browse_folder(c, a.scan_id, a.node_id, a.search, a.offset, a.limit, a.metric),
                      browse_result_response);
     });
@@ -122,8 +134,9 @@ Result<CommandJob> get_issues(const AppState& state, const CommandArgs& args) {
   if (!offset) return std::move(offset).take_error();
   Result<std::uint32_t> limit = args.unsigned32("limit");
   if (!limit) return std::move(limit).take_error();
-  return CommandJob([db = state->db_path, id = std::move(*scan_id), offset = *offset, limit = *limit] {
-    return with_store(db, [&](Connection& c) {
+  return CommandJob([db = state->db_path, access = state->store_access, id = std::move(*scan_id), offset = *offset,
+                     limit = *limit] {
+    return with_store(db, access, [&](Connection& c) {
       return respond(load_issues(c, id, offset, limit), issue_list_response);
     });
   });
@@ -134,8 +147,10 @@ Result<CommandJob> export_scan(const AppState& state, const CommandArgs& args) {
   if (!scan_id) return std::move(scan_id).take_error();
   Result<std::string> path = args.text("path");
   if (!path) return std::move(path).take_error();
-  return CommandJob([db = state->db_path, id = std::move(*scan_id), path = std::move(*path)] {
-    return null_on_success(write_scan_export(db, id, path));
+  return CommandJob([state, id = std::move(*scan_id), path = std::move(*path)] {
+    // Registered for the whole write, so that the window's close can stop it and leave no temporary file.
+    const std::shared_ptr<ExportWatch> watch = state->running_exports.start();
+    return null_on_success(write_scan_export(state->db_path, id, path, state->store_access, watch.get()));
   });
 }
 

@@ -3,6 +3,7 @@
 #include "kestova/store/database.h"
 #include "kestova/store/repair.h"
 #include "kestova/store/scan_lock.h"
+#include "src/dead_scans.h"
 
 namespace kestova {
 
@@ -15,7 +16,7 @@ ScanInfo answered_scan(const AppState& state, Connection& connection, ScanInfo s
   Result<ScanInfo> again = load_scan(connection, stored.id);
   if (!again) return stored;
   if (again->status != "scanning") return std::move(*again);
-  mark_interrupted(*again);
+  mark_dead_scan(*state, *again);
   return state->unsaved_endings.keep_first(*again);
 }
 

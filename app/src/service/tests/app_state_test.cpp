@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "kestova/service/coordinator.h"
 #include "kestova/service/scan_id.h"
@@ -69,6 +75,44 @@ TEST(RunningScans, ACloseRequestSetsEveryFlagOnceTheStateIsPlaced) {
   EXPECT_FALSE(flag.is_set());
   cancel_scans_on_close(WindowEvent::CloseRequested, managed);
   EXPECT_TRUE(flag.is_set());
+}
+
+// The process ends right after the close: the close stops every export, waits for those that end, and
+// removes the temporary report of one that does not end in time; an export asked for later stops at once.
+TEST(RunningExports, TheCloseLeavesNoTemporaryReport) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("kestova-exports-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  ManagedState managed;
+  AppState state = make_app_state("unused.db", "unused_hosts");
+  managed.place(state);
+  const auto temporary_in_use = [&folder](ExportWatch& watch, const char* name) {
+    const std::string path = (folder / name).string();
+    std::ofstream(path) << "part of a report";
+    watch.set_temporary(path);
+    return path;
+  };
+  std::shared_ptr<ExportWatch> stuck = state->running_exports.start();
+  const std::string stuck_file = temporary_in_use(*stuck, ".tmpStuck0");
+  std::shared_ptr<ExportWatch> ending = state->running_exports.start();
+  const std::string ending_file = temporary_in_use(*ending, ".tmpEnds00");
+  // Ends as an export does once it sees the stop: its file removed, its registration let go.
+  std::thread export_thread([watch = std::move(ending), ending_file]() mutable {
+    for (int wait = 0; wait < 60000 && !watch->stopped(); ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::filesystem::remove(ending_file);
+    watch->set_temporary(std::nullopt);
+    watch.reset();
+  });
+
+  cancel_scans_on_close(WindowEvent::CloseRequested, managed);
+  export_thread.join();
+  EXPECT_TRUE(stuck->stopped());
+  EXPECT_FALSE(std::filesystem::exists(stuck_file));
+  EXPECT_FALSE(std::filesystem::exists(ending_file));
+  EXPECT_TRUE(state->running_exports.start()->stopped());
+  std::filesystem::remove_all(folder);
 }
 
 TEST(ScanId, IsALowerCaseVersionFourUuid) {

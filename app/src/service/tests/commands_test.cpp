@@ -292,5 +292,43 @@ TEST_F(CommandsTest, AScanThatNoLiveProcessRunsIsAnsweredAsEnded) {
   EXPECT_EQ(stored_scan(dead).status, "scanning") << "answered, not written";
 }
 
+// A record that does not read, and a dead scan whose repair start-up found damaged, are listed by name with
+// the database's own text; the other scans list and open as usual.
+TEST_F(CommandsTest, ScansThatCannotBeReadAreListedByNameBesideTheOthers) {
+  const std::string dead = "0b5c3d2e-1f00-4a00-8000-0000000000d1";
+  const std::string unreadable = "0b5c3d2e-1f00-4a00-8000-0000000000d3";
+  store_scanning_scan(dead, "2026-12-16T08:00:00+00:00");
+  {
+    Connection db = connect();
+    ScanInfo good = stored_scan(dead);
+    good.id = "0b5c3d2e-1f00-4a00-8000-0000000000d2";
+    good.status = "completed";
+    good.startedAt = "2026-12-16T09:00:00+00:00";
+    ASSERT_TRUE(save_scan(db, good));
+    auto insert = Statement::prepare(
+        db, "INSERT INTO scans VALUES('" + unreadable + "','2026-12-16T07:00:00+00:00',CAST(x'7bff7d' AS TEXT))");
+    ASSERT_TRUE(insert && insert->run());
+  }
+  RepairNotes notes;
+  const std::string damaged = "The stored scan " + dead + " cannot be read: database disk image is malformed.";
+  notes.unrepaired.emplace(dead, damaged);
+  ManagedState after_start;
+  after_start.place(make_app_state(state_->db_path, state_->known_hosts_path, StoreAccess::read_write, notes));
+
+  const nlohmann::json listed = value_of(call(after_start, "list_scans", "{}"));
+  ASSERT_EQ(listed.size(), 3u) << listed;
+  EXPECT_EQ(listed[0]["status"], "completed");
+  EXPECT_EQ(listed[1]["id"], dead);
+  EXPECT_EQ(listed[1]["status"], "failed");
+  EXPECT_EQ(listed[1]["error"], damaged);
+  const std::string why = "The stored scan " + unreadable + " cannot be read: Invalid UTF-8 text in column 0.";
+  EXPECT_EQ(listed[2]["id"], unreadable);
+  EXPECT_EQ(listed[2]["rootName"], unreadable);
+  EXPECT_EQ(listed[2]["status"], "failed");
+  EXPECT_EQ(listed[2]["error"], why);
+  EXPECT_EQ(error_of(call(after_start, "get_scan", nlohmann::json{{"scanId", unreadable}}.dump())), why);
+  EXPECT_EQ(value_of(call(after_start, "get_scan", nlohmann::json{{"scanId", listed[0]["id"]}}.dump())), listed[0]);
+}
+
 }  // namespace
 }  // namespace kestova::testing

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "kestova/common/utf8.h"
+#include "kestova/platform/file_ops.h"
 #include "kestova/store/record_json.h"
 #include "kestova/store/record_readers.h"
 #include "record_rows.h"
@@ -61,16 +62,40 @@ Result<std::int64_t> single_integer(Connection& connection, std::string_view sql
   return query->column_int64(0);
 }
 
+// Every byte but the URI's unreserved characters and "/" is escaped, so no part of the path can be taken
+// for a query parameter; an absolute path gets an empty authority, so that "//host" stays a path.
+// "immutable" opens a WAL database without its -wal and -shm files.
+std::string immutable_file_uri(std::string_view path) {
+  constexpr std::string_view kHex = "0123456789ABCDEF";
+  std::string uri = path.rfind('/', 0) == 0 ? "file://" : "file:";
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
+                       byte == '-' || byte == '.' || byte == '_' || byte == '~' || byte == '/';
+    if (plain) {
+      uri += c;
+      continue;
+    }
+    uri += '%';
+    uri += kHex[byte >> 4];
+    uri += kHex[byte & 0x0f];
+  }
+  return uri + "?immutable=1";
+}
+
 }  // namespace
 
-Result<Connection> open_store(const std::string& path) {
+Result<Connection> open_store(const std::string& path, StoreAccess access) {
   if (path.find('\0') != std::string::npos) return make_error("The database path contains a NUL character.");
   if (!is_valid_utf8(path)) return make_error("The database path is not valid UTF-8.");
   sqlite3* handle = nullptr;
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+  const bool read_only = access == StoreAccess::read_only && !path_exists(path + "-wal");
+  const int flags = read_only ? SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX
+                              : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
   // The engine may read a name that starts with "file:" as a URI even without SQLITE_OPEN_URI (a build
   // option): such a name is relative, and "./" keeps it a plain file name.
-  const std::string file_name = path.rfind("file:", 0) == 0 ? "./" + path : path;
+  const std::string plain_name = path.rfind("file:", 0) == 0 ? "./" + path : path;
+  const std::string file_name = read_only ? immutable_file_uri(path) : plain_name;
   const int code = sqlite3_open_v2(file_name.c_str(), &handle, flags, nullptr);
   Connection connection(handle);  // owns the handle even when the open failed
   if (code != SQLITE_OK) return make_error(handle ? sql_error_text(connection) : sql_error_text(code));
@@ -123,6 +148,31 @@ Result<std::vector<ScanInfo>> load_recent_scans(Connection& connection) {
   auto query = Statement::prepare(connection, kLoadRecentScansSql);
   if (!query) return std::move(query).take_error();
   return collect_rows(*query, &scan_from_row);
+}
+
+namespace {
+
+ListedScan listed_scan(const Statement& row) {
+  auto read = [&row]() -> Result<ScanInfo> {
+    auto text = row.column_text(0);
+    if (!text) return std::move(text).take_error();
+    return scan_info_from_json(*text);
+  };
+  return ListedScan{utf8_lossy(row.column_bytes(1)), utf8_lossy(row.column_bytes(2)), read()};
+}
+
+}  // namespace
+
+Result<std::vector<ListedScan>> load_recent_scan_list(Connection& connection) {
+  auto query = Statement::prepare(connection, kListRecentScansSql);
+  if (!query) return std::move(query).take_error();
+  std::vector<ListedScan> rows;
+  for (;;) {  // at most the query's LIMIT rows
+    auto row = query->step();
+    if (!row) return std::move(row).take_error();
+    if (!*row) return rows;
+    rows.push_back(listed_scan(*query));
+  }
 }
 
 Status save_node(Connection& connection, std::string_view scan_id, const NodeInfo& node) {

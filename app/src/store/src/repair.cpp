@@ -7,12 +7,13 @@
 #include "kestova/store/repair.h"
 #include "kestova/store/scan_ending.h"
 #include "kestova/store/scan_lock.h"
+#include "kestova/store/scan_problems.h"
 
 namespace kestova {
 
 namespace {
 
-enum class Outcome { repaired, left_for_later, busy_elsewhere };
+enum class Outcome { repaired, left_for_later, waits_for_space, busy_elsewhere };
 
 // Commits, lets a waiting writer in and takes the lock again once the transaction has been held for the
 // longest hold.
@@ -86,10 +87,18 @@ Result<Outcome> repair_or_leave(Connection& connection, const std::string& db_pa
     const FailureKind kind = last_failure_kind(connection);
     if (kind == FailureKind::lasting) return std::move(repaired).take_error();
     if (in_transaction(connection)) (void)execute_batch(connection, kRollback);
-    return kind == FailureKind::locked ? Outcome::busy_elsewhere : Outcome::left_for_later;
+    return kind == FailureKind::locked ? Outcome::busy_elsewhere : Outcome::waits_for_space;
   }
   if (lock->taken()) lock->remove_and_release();
   return Outcome::repaired;
+}
+
+// One scan's repair failed for good: the others are still repaired, and this one is tried again at a later
+// start. Its open transaction, if the failure left one, would refuse the next scan's BEGIN.
+void leave_unrepaired(Connection& connection, const std::string& scan_id, const std::string& why,
+                      RepairNotes* notes) {
+  if (in_transaction(connection)) (void)execute_batch(connection, kRollback);
+  if (notes) notes->unrepaired.insert_or_assign(scan_id, unrepaired_scan_message(scan_id, why));
 }
 
 }  // namespace
@@ -98,15 +107,22 @@ void mark_interrupted(ScanInfo& scan) {
   mark_failed(scan, scan.error.value_or(std::string(kInterruptedScanMessage)));
 }
 
-Status repair_interrupted_scans(Connection& connection, const std::string& db_path, const RepairSeams& seams) {
-  auto scans = load_recent_scans(connection);
-  if (!scans) return std::move(scans).take_error();
+Status repair_interrupted_scans(Connection& connection, const std::string& db_path, const RepairSeams& seams,
+                                RepairNotes* notes) {
+  auto rows = load_recent_scan_list(connection);
+  if (!rows) return std::move(rows).take_error();
+  // A record that cannot be read is listed with its message and left as it is.
+  const std::vector<ScanInfo> scans = readable_scans(std::move(*rows));
   // A live scan's write lock would keep every repair waiting out the busy time-out.
-  if (any_scan_run_by_live_process(*scans, db_path)) return {};
-  for (const auto& scan : *scans) {
+  if (any_scan_run_by_live_process(scans, db_path)) return {};
+  for (const auto& scan : scans) {
     if (scan.status != "scanning") continue;
     auto outcome = repair_or_leave(connection, db_path, scan.id, seams);
-    if (!outcome) return std::move(outcome).take_error();
+    if (!outcome) {
+      leave_unrepaired(connection, scan.id, outcome.error(), notes);
+      continue;
+    }
+    if (*outcome == Outcome::waits_for_space && notes) notes->waiting_for_space.insert(scan.id);
     // Another process holds the write lock: every further repair would wait out the time-out as well.
     if (*outcome == Outcome::busy_elsewhere) return {};
   }

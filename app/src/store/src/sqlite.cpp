@@ -149,6 +149,12 @@ Result<std::string_view> Statement::column_text(int column) const {
   return text;
 }
 
+std::string_view Statement::column_bytes(int column) const {
+  const auto* bytes = static_cast<const char*>(sqlite3_column_blob(handle_, column));
+  const auto size = static_cast<std::size_t>(sqlite3_column_bytes(handle_, column));
+  return bytes == nullptr ? std::string_view() : std::string_view(bytes, size);
+}
+
 std::int64_t Statement::column_int64(int column) const { return sqlite3_column_int64(handle_, column); }
 
 void Statement::reset_and_unbind() {

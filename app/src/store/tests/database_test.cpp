@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "kestova/store/kept_statements.h"
 #include "store_fixture.h"
 
@@ -162,6 +165,54 @@ TEST_F(Database, OpenFailsWithTheEngineTextInAMissingFolder) {
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), "unable to open database file");
   EXPECT_FALSE(open_store(std::string("a\0b", 3)));
+}
+
+// Read-only is the open for a disk too full for the journal's companion files: it reads the file as it stands
+// under any folder name (a query or fragment mark, an escape, a leading "//"), leaves no file behind and writes
+// nothing.
+TEST_F(Database, AReadOnlyOpenReadsTheFileAsItStandsUnderAnyFolderName) {
+  const std::string prefixes[] = {"", "/"};
+  const std::string folders[] = {"plain", "a?immutable=0&b", "c#d", "e%41f", "g h", "\xc3\xa9"};
+  for (const std::string& prefix : prefixes) {
+    for (const std::string& folder : folders) {
+      const std::string where = path(folder + std::to_string(prefix.size()));
+      const std::string db_path = prefix + where + "/scans.db";
+      ASSERT_EQ(::mkdir(where.c_str(), 0700), 0) << db_path;
+      {
+        auto writer = open_store(db_path);
+        ASSERT_TRUE(writer && apply_schema(*writer)) << db_path;
+        ASSERT_TRUE(save_scan(*writer, make_scan(folder)));
+      }
+      auto reader = open_store(db_path, StoreAccess::read_only);
+      ASSERT_TRUE(reader) << reader.error();
+      EXPECT_EQ(load_scan(*reader, folder)->id, folder) << db_path;
+      auto refused = save_scan(*reader, make_scan("new"));
+      ASSERT_FALSE(refused) << db_path;
+      EXPECT_EQ(refused.error(), "attempt to write a readonly database");
+      reader->close();
+      for (const char* companion : {"-wal", "-shm"}) {
+        EXPECT_NE(::access((db_path + companion).c_str(), F_OK), 0) << db_path << companion;
+      }
+    }
+  }
+  EXPECT_FALSE(open_store(path("none/scans.db"), StoreAccess::read_only));
+  EXPECT_NE(::access(path("none").c_str(), F_OK), 0);
+}
+
+// Space was freed and another process writes again: its -wal file holds commits that the file alone does not
+// show yet, so a read-only open reads through the journal like any reader.
+TEST_F(Database, AReadOnlyOpenSeesTheCommitsOfAWriterThatStartedSince) {
+  ASSERT_TRUE(save_scan(db_, make_scan("before")));
+  db_.close();
+  ASSERT_NE(::access((db_path_ + "-wal").c_str(), F_OK), 0);
+  Connection writer = connect();
+  ASSERT_TRUE(save_scan(writer, make_scan("after")));
+  auto reader = open_store(db_path_, StoreAccess::read_only);
+  ASSERT_TRUE(reader) << reader.error();
+  EXPECT_EQ(load_scan(*reader, "before")->id, "before");
+  auto after = load_scan(*reader, "after");
+  ASSERT_TRUE(after) << after.error();
+  EXPECT_EQ(after->id, "after");
 }
 
 }  // namespace

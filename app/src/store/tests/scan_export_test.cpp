@@ -159,6 +159,15 @@ TEST_F(ScanExport, EveryFailedFileStepKeepsTheOldReportAndRemovesTheTemporaryFil
     EXPECT_EQ(read_file(destination), "old report");
     EXPECT_EQ(leftovers(), std::vector<std::string>{"r.json"});
   }
+  // Stopped by the window's close after its temporary file was made: that file is gone again.
+  ExportWatch closing;
+  closing.stop();
+  auto stopped = write_scan_export(db_path_, "s1", destination, StoreAccess::read_write, &closing);
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error(), kExportStopped);
+  EXPECT_EQ(read_file(destination), "old report");
+  EXPECT_EQ(leftovers(), std::vector<std::string>{"r.json"});
+  EXPECT_EQ(closing.temporary(), std::nullopt);
   // A real failed replace: a folder holds the destination name.
   ASSERT_EQ(::mkdir(path("taken.json").c_str(), 0700), 0);
   write_file(path("taken.json/inside"), "kept");

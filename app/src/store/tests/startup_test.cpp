@@ -5,12 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 
 #include "kestova/store/database.h"
 #include "kestova/store/repair.h"
 #include "kestova/store/scan_lock.h"
+#include "kestova/store/scan_problems.h"
 #include "store_fixture.h"
 
 namespace kestova {
@@ -265,6 +269,109 @@ TEST_F(Startup, ADataFolderThatOthersCouldChangeIsRefused) {
   ASSERT_EQ(::mkdir(path("readable").c_str(), 0755), 0);
   environment_.set("KESTOVA_DATA_DIR", path("readable"));
   EXPECT_TRUE(prepare_store()) << "only writing by others is refused, as OpenSSH does";
+}
+
+}  // namespace
+}  // namespace kestova
+
+namespace kestova {
+namespace {
+
+// Runs SQL that the store itself never would, on a connection of its own.
+void run_raw_sql(const std::string& db_path, const std::string& sql) {
+  sqlite3* handle = nullptr;
+  ASSERT_EQ(sqlite3_open(db_path.c_str(), &handle), SQLITE_OK);
+  char* message = nullptr;
+  EXPECT_EQ(sqlite3_exec(handle, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+  sqlite3_free(message);
+  sqlite3_close(handle);
+}
+
+// The number of a leaf page of the nodes table in the middle of its rows, by the file's own page map.
+std::int64_t middle_node_leaf(const std::string& db_path) {
+  sqlite3* handle = nullptr;
+  EXPECT_EQ(sqlite3_open(db_path.c_str(), &handle), SQLITE_OK);
+  sqlite3_stmt* query = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(handle, "SELECT pageno FROM dbstat WHERE name='nodes' AND pagetype='leaf' ORDER BY path",
+                               -1, &query, nullptr),
+            SQLITE_OK);
+  std::vector<std::int64_t> leaves;
+  while (sqlite3_step(query) == SQLITE_ROW) leaves.push_back(sqlite3_column_int64(query, 0));
+  sqlite3_finalize(query);
+  sqlite3_close(handle);
+  EXPECT_GT(leaves.size(), 4u);
+  return leaves.empty() ? 0 : leaves[leaves.size() / 2];
+}
+
+// Overwrites one page of the closed database file, as a failing disk would.
+void damage_page(const std::string& db_path, std::int64_t page) {
+  constexpr std::int64_t kPageSize = 4096;  // the engine's default, which the store never changes
+  std::fstream file(db_path, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp((page - 1) * kPageSize);
+  const std::string garbage(kPageSize, '\xA5');
+  file.write(garbage.data(), kPageSize);
+  ASSERT_TRUE(file.good());
+}
+
+// One damaged record or one damaged page among a dead scan's nodes no longer ends every start: the other
+// scans list, open and are repaired, and the damaged ones are named with the database's own text.
+TEST_F(Startup, ScansThatCannotBeReadAreNamedAndTheOthersStillOpen) {
+  environment_.set("KESTOVA_DATA_DIR", path("data"));
+  auto paths = prepare_store();
+  ASSERT_TRUE(paths) << paths.error();
+  const std::string good = "a0", dead = "b0", damaged = "c0";
+  {
+    auto db = open_store(paths->db_path);
+    ScanInfo completed = testing::make_scan(good, "2026-12-16T09:00:00+00:00");
+    completed.status = "completed";
+    ASSERT_TRUE(save_scan(*db, completed));
+    ASSERT_TRUE(save_node(*db, good, testing::make_node(0, std::nullopt, "data", "directory", "0", "0")));
+    ASSERT_TRUE(save_scan(*db, testing::make_scan(dead, "2026-12-16T08:00:00+00:00")));
+    ASSERT_TRUE(save_node(*db, dead, testing::make_node(0, std::nullopt, "data", "directory", "0", "0")));
+    ASSERT_TRUE(save_scan(*db, testing::make_scan(damaged, "2026-12-16T07:00:00+00:00")));
+    ASSERT_TRUE(execute_batch(*db, kBeginImmediate));
+    ASSERT_TRUE(save_node(*db, damaged, testing::make_node(0, std::nullopt, "data", "directory", "0", "0")));
+    for (std::int64_t id = 1; id <= 3000; ++id) {
+      ASSERT_TRUE(save_node(*db, damaged, testing::make_node(id, 0, "file-" + std::to_string(id), "file", "1", "1")));
+    }
+    ASSERT_TRUE(execute_batch(*db, kCommit));
+  }
+  run_raw_sql(paths->db_path,
+              "INSERT INTO scans VALUES('d0','2026-12-16T06:00:00+00:00',CAST(x'7bff7d' AS TEXT));"
+              "INSERT INTO scans VALUES('e0','2026-12-16T05:00:00+00:00',"
+              "'{\"id\":\"e0\",\"source\":{\"root\":\"/\"}}');");
+  damage_page(paths->db_path, middle_node_leaf(paths->db_path));
+
+  auto started = prepare_store();
+  ASSERT_TRUE(started) << started.error();
+  EXPECT_EQ(started->repair_notes.unrepaired,
+            (std::map<std::string, std::string, std::less<>>{
+                {damaged, "The stored scan c0 cannot be read: database disk image is malformed. Its repair is left "
+                          "for a later start."}}));
+  auto db = open_store(paths->db_path);
+  EXPECT_EQ(load_scan(*db, dead)->error, std::string(kInterruptedScanMessage));
+  EXPECT_EQ(load_scan(*db, damaged)->status, "scanning") << "left for a later start, nothing half-written";
+  EXPECT_EQ(load_node(*db, good, 0)->name, "data");
+
+  auto rows = load_recent_scan_list(*db);
+  ASSERT_TRUE(rows) << rows.error();
+  std::vector<std::string> listed;
+  for (const ListedScan& row : *rows) listed.push_back(row.record ? row.id : unreadable_scan(row).error.value());
+  EXPECT_EQ(listed, (std::vector<std::string>{good, dead, damaged,
+                                              "The stored scan d0 cannot be read: Invalid UTF-8 text in column 0.",
+                                              "The stored scan e0 cannot be read: missing field `kind` at line 1 "
+                                              "column 32"}));
+}
+
+// A store whose scan list cannot be read at all still stops the start, naming the file.
+TEST_F(Startup, AStoreWithoutItsScanTableIsNamed) {
+  environment_.set("KESTOVA_DATA_DIR", path("data"));
+  auto paths = prepare_store();
+  ASSERT_TRUE(paths) << paths.error();
+  run_raw_sql(paths->db_path, "DROP TABLE scans; CREATE VIEW scans AS SELECT 1 AS x;");
+  auto refused = prepare_store();
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "The database file " + paths->db_path + " cannot be opened: no such column: info");
 }
 
 }  // namespace

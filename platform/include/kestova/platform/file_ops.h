@@ -19,4 +19,8 @@ Status rename_replacing(const std::string& from, const std::string& to);
 // Deletes the file at `path`.
 Status remove_file(const std::string& path);
 
+// Whether anything is at `path` (a link itself, not what it names). An entry that cannot be looked at
+// counts as present.
+bool path_exists(const std::string& path);
+
 }  // namespace kestova

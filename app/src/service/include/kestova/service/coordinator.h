@@ -31,6 +31,9 @@ inline constexpr std::string_view kUnsupportedSource = "Unsupported scan source.
 inline constexpr std::string_view kScanAlreadyRunning = "A scan is already running. Cancel it before starting another.";
 inline constexpr std::string_view kScanRunningElsewhere =
     "A scan is already running in another Kestova process. Cancel it there before starting another.";
+inline constexpr std::string_view kDiskFullReadOnly =
+    "The disk is full, so Kestova opened your scans read-only and cannot store a new scan. Free some space, then "
+    "start Kestova again to scan.";
 inline constexpr std::string_view kScannerStoppedUnexpectedly =
     "The scanner stopped unexpectedly. Partial results have been kept.";
 // Followed by the system's reason; the scan is then stored as failed with the same text.

@@ -39,9 +39,16 @@ inline constexpr std::string_view kRootStoredSql = "SELECT EXISTS(SELECT 1 FROM 
 inline constexpr std::string_view kScanNotFound = "This scan could not be found.";
 inline constexpr std::string_view kFolderNotAvailable = "This folder is not available yet.";
 
+// How a connection reaches the file. `read_only` is for a disk too full for the WAL journal's two companion
+// files: the file is read as it stands, without them and without locks, and nothing can be written. That is
+// sound only while no other connection writes: once a -wal file shows one (space was freed and another
+// process started), an ordinary connection is opened in its place, which sees that writer's commits.
+enum class StoreAccess { read_write, read_only };
+
 // Opens (and creates) the database read-write, the path taken as a plain file name (never a URI), without
 // the engine's internal mutex, with the 10-second busy time-out. Issues no pragma and creates no table.
-Result<Connection> open_store(const std::string& path);
+// Opened `read_only`, the file must exist and is never created or changed.
+Result<Connection> open_store(const std::string& path, StoreAccess access = StoreAccess::read_write);
 
 // Applies kSchemaSql (start-up only).
 Status apply_schema(Connection& connection);
@@ -59,6 +66,17 @@ Status save_scan(Connection& connection, const ScanInfo& scan);
 Result<ScanInfo> load_scan(Connection& connection, std::string_view scan_id);
 // The 100 scans with the greatest `started`, newest first. One unreadable row fails the whole list.
 Result<std::vector<ScanInfo>> load_recent_scans(Connection& connection);
+
+// A row of the scan list: its record, or why the record cannot be read, beside the id and started texts
+// as far as they read (an ill-formed byte shown as U+FFFD).
+struct ListedScan {
+  std::string id;
+  std::string started;
+  Result<ScanInfo> record;
+};
+// The rows of load_recent_scans, in its order, where one unreadable record is listed with its error
+// instead of failing the list. A query that fails (the table itself unreadable) fails the list.
+Result<std::vector<ListedScan>> load_recent_scan_list(Connection& connection);
 
 // Inserts the node or replaces its sizes and info; parent_id, name, path and kind keep the first save's.
 Status save_node(Connection& connection, std::string_view scan_id, const NodeInfo& node);

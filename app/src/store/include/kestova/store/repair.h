@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -33,12 +35,21 @@ struct RepairSeams {
   std::function<void()> before_write_lock;
 };
 
+// What the repair left for a later start, so that this process can say why those scans still wait.
+struct RepairNotes {
+  std::set<std::string, std::less<>> waiting_for_space;         // the disk was too full to write the repair
+  std::map<std::string, std::string, std::less<>> unrepaired;  // scan id -> the message naming its damage
+};
+
 // Closes as failed every scan among the 100 newest that is still "scanning" and that no live process runs
 // (its scan lock beside `db_path` can be taken): totals rebuilt when its root is stored, its status read
 // again inside its first transaction. The write lock is held for short transactions only, so a live scan of
 // another process never waits long behind it. A repair that cannot be written now (a full disk, or the lock
 // held by another process) is left for a later start; one is not even tried while another process runs a
-// scan. Other failures end the repair with their text.
-Status repair_interrupted_scans(Connection& connection, const std::string& db_path, const RepairSeams& seams = {});
+// scan. A scan whose record or nodes cannot be read, or whose repair fails for any other reason, is left as
+// it is, noted with its message in `notes`, and the others are repaired; only a scan list that cannot be
+// read at all ends the repair with its text.
+Status repair_interrupted_scans(Connection& connection, const std::string& db_path, const RepairSeams& seams = {},
+                                RepairNotes* notes = nullptr);
 
 }  // namespace kestova

@@ -82,6 +82,8 @@ class Statement {
 
   // Column 0-based readers of the current row. A text column must hold text that is valid UTF-8.
   Result<std::string_view> column_text(int column) const;
+  // The column's bytes as stored, whatever their type or encoding (empty for NULL).
+  std::string_view column_bytes(int column) const;
   std::int64_t column_int64(int column) const;
 
   // Makes the statement ready for another use: reset and every parameter unbound.
