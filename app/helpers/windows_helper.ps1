@@ -21,12 +21,13 @@ $script:WriteClock = [System.Diagnostics.Stopwatch]::StartNew()
 
 # Converts the waiting events in one call and writes them out, one line each. Between two events of the
 # array the converter writes '},{"event":'; inside a string a quote always follows a backslash, so that
-# text marks the boundaries alone.
+# text marks the boundaries alone. (A converter that wrote a lone event without its brackets is taken too.)
 function Write-Pending {
     if ($script:Pending.Count -eq 0) { return }
     $text = ConvertTo-Json -InputObject $script:Pending.ToArray() -Compress -Depth 6
     $script:Pending.Clear()
-    $lines = $text.Substring(1, $text.Length - 2).Replace('},{"event":', "}`r`n{`"event`":")
+    if ($text.StartsWith('[')) { $text = $text.Substring(1, $text.Length - 2) }
+    $lines = $text.Replace('},{"event":', "}`r`n{`"event`":")
     [Console]::Out.Write($lines + "`r`n")
     [Console]::Out.Flush()
     $script:WriteClock.Restart()

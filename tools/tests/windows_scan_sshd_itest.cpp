@@ -192,6 +192,10 @@ TEST_F(WindowsScan, TreeIsStoredWithExactTotalsAndIsBrowsable) {
   write_file(tree() / std::string(255, 'l'), 1);
   write_file(tree() / "quote\"back\\slash", 2);
   write_file(tree() / "zero", 0);
+  write_file(tree() / "},{\"event\":\"node\"", 3);  // the text between two events in the converter's array
+  // Enough entries for several progress points and many lines written together.
+  fs::create_directories(tree() / "many");
+  for (int file = 0; file < 700; ++file) write_file(tree() / "many" / ("f" + std::to_string(file)), file % 7);
 
   const json info = scan(tree().string());
   EXPECT_EQ(info["status"], "completed") << info;
