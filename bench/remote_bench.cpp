@@ -26,7 +26,7 @@
 #include "kestova/remote/helper_scripts.h"
 #include "kestova/service.h"
 
-#include "command_calls.h"
+#include "ssh_scans.h"
 
 namespace {
 
@@ -37,11 +37,6 @@ constexpr int kFolders = 2000;
 constexpr int kFilesPerFolder = 99;  // 40 folders hold one file less: 200,001 entries with the root
 
 fs::path g_folder;
-
-std::string environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
 
 fs::path tree() { return g_folder / "tree"; }
 
@@ -56,61 +51,10 @@ void generate_tree() {
   }
 }
 
-using kestova::bench::call;
-using kestova::bench::wait_until_idle;
+using kestova::bench::environment;
 
-nlohmann::json ssh_request() {
-  return {{"kind", "ssh"},
-          {"root", tree().string()},
-          {"host", "127.0.0.1"},
-          {"port", std::stoi(environment("KESTOVA_TEST_SSH_PORT"))},
-          {"username", environment("KESTOVA_TEST_SSH_USER")},
-          {"keyPath", environment("KESTOVA_TEST_SSH_KEY")},
-          {"platform", "linux"}};
-}
-
-// Trusts the private sshd's key in the data folder's trusted-host file, as the page does.
-bool trust_test_host(const kestova::ManagedState& managed) {
-  const nlohmann::json target = {{"host", "127.0.0.1"}, {"port", std::stoi(environment("KESTOVA_TEST_SSH_PORT"))}};
-  const kestova::CommandAnswer probed = call(managed, "probe_host", target.dump());
-  if (!probed.ok) {
-    std::fprintf(stderr, "probe_host failed: %s\n", probed.json.c_str());
-    return false;
-  }
-  nlohmann::json trust = target;
-  trust["keyLine"] = nlohmann::json::parse(probed.json)["keyLine"];
-  const kestova::CommandAnswer trusted = call(managed, "trust_host", trust.dump());
-  if (!trusted.ok) std::fprintf(stderr, "trust_host failed: %s\n", trusted.json.c_str());
-  return trusted.ok;
-}
-
-// One scan in a fresh data folder, timed from start_scan to the worker's end. Answers the seconds, or a
-// negative number when the scan did not complete.
 double timed_scan(const nlohmann::json& request, int run) {
-  const fs::path data = g_folder / ("data-" + std::to_string(run));
-  setenv("KESTOVA_DATA_DIR", data.c_str(), 1);
-  kestova::ManagedState managed;
-  if (!kestova::init_store(managed) || (request["kind"] == "ssh" && !trust_test_host(managed))) return -1;
-  const std::string arguments = nlohmann::json{{"request", request}}.dump();
-
-  const auto start = Clock::now();
-  const kestova::CommandAnswer started = call(managed, "start_scan", arguments);
-  if (started.ok) wait_until_idle(*managed.get());
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-
-  if (!started.ok) {
-    std::fprintf(stderr, "start_scan failed: %s\n", started.json.c_str());
-    return -1;
-  }
-  const std::string id = nlohmann::json::parse(started.json)["id"];
-  const auto info = nlohmann::json::parse(call(managed, "get_scan", nlohmann::json{{"scanId", id}}.dump()).json);
-  std::error_code ignored;
-  fs::remove_all(data, ignored);
-  if (info.value("status", "") != "completed" || info.value("entries", 0ULL) != 200001) {
-    std::fprintf(stderr, "the scan did not complete: %s\n", info.dump().c_str());
-    return -1;
-  }
-  return seconds;
+  return kestova::bench::timed_scan(request, g_folder / ("data-" + std::to_string(run)), 200001);
 }
 
 std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
@@ -188,17 +132,12 @@ void print_runs(const char* label, const std::vector<double>& seconds) {
 
 int main(int argc, char** argv) {
   kestova::prepare_process();
-  if (environment("KESTOVA_TEST_SSH_PORT").empty()) {
-    std::fprintf(stderr, "run under app/src/remote/tests/with_sshd.sh\n");
-    return 2;
-  }
+  if (!kestova::bench::under_private_sshd()) return 2;
   const int runs = std::max(3, argc > 1 ? std::atoi(argv[1]) : 3);
   g_folder = fs::temp_directory_path() / ("kestova-remote-bench-" + std::to_string(std::random_device()()));
   std::printf("generating 200,001 entries in %s ...\n", g_folder.c_str());
   generate_tree();
-  // The test user on the far side reads the tree; the data folders stay ours.
-  fs::permissions(g_folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                fs::perms::others_read | fs::perms::others_exec);
+  kestova::bench::share_with_test_account(g_folder);
   const nlohmann::json local = {{"kind", "local"}, {"root", tree().string()}};
   // One untimed local scan warms the caches (tree, database code paths) for all; the untimed helper run
   // writes the lines the floor writes.
@@ -208,7 +147,7 @@ int main(int argc, char** argv) {
   int status = 0;
   for (int run = 0; run < runs && status == 0; ++run) {
     const double l = timed_scan(local, 2 * run);
-    const double r = timed_scan(ssh_request(), 2 * run + 1);
+    const double r = timed_scan(kestova::bench::ssh_request(tree(), "linux"), 2 * run + 1);
     const double h = timed_helper();
     const double f = timed_floor();
     const double c = timed_connect();

@@ -10,13 +10,40 @@ $MessageLimit = 8192
 $CloudMask = 0x441000
 $ReparseMessage = 'Reparse directory excluded: junctions, symbolic links, and cloud directories are not traversed.'
 $CloudMessage = 'Cloud placeholder: logical size from metadata only; disk allocation is unknown.'
+# Events wait here and leave together: one call of the JSON converter costs about as much as converting
+# ten events in a single call, and one write per line makes one SSH packet per line. They are written when
+# 256 wait, at the first entry 50 ms or more after the last write, before a listing is opened (which may
+# take long), and at the end.
+$PendingLimit = 256
+$PendingMilliseconds = 50
+$script:Pending = New-Object System.Collections.Generic.List[object]
+$script:WriteClock = [System.Diagnostics.Stopwatch]::StartNew()
+
+# Converts the waiting events in one call and writes them out, one line each. Between two events of the
+# array the converter writes '},{"event":'; inside a string a quote always follows a backslash, so that
+# text marks the boundaries alone. (A converter that wrote a lone event without its brackets is taken too.)
+function Write-Pending {
+    if ($script:Pending.Count -eq 0) { return }
+    $text = ConvertTo-Json -InputObject $script:Pending.ToArray() -Compress -Depth 6
+    $script:Pending.Clear()
+    if ($text.StartsWith('[')) { $text = $text.Substring(1, $text.Length - 2) }
+    $lines = $text.Replace('},{"event":', "}`r`n{`"event`":")
+    [Console]::Out.Write($lines + "`r`n")
+    [Console]::Out.Flush()
+    $script:WriteClock.Restart()
+}
 
 function Send-Event($name, $payload) {
     $record = [ordered]@{ event = $name }
     foreach ($key in $payload.Keys) { $record[$key] = $payload[$key] }
-    $line = ConvertTo-Json -InputObject $record -Compress -Depth 6
-    [Console]::Out.Write($line + "`r`n")
-    [Console]::Out.Flush()
+    $script:Pending.Add($record)
+}
+
+# A node record changes after it is sent (a directory's totals); the event keeps it as it is now.
+function Send-Node($node) {
+    $copy = [ordered]@{}
+    foreach ($key in $node.Keys) { $copy[$key] = $node[$key] }
+    $script:Pending.Add([ordered]@{ event = 'node'; node = $copy })
 }
 
 function Limit-Text($text) {
@@ -48,7 +75,7 @@ function Send-Failure($path, $record) {
 
 function New-Node($parentId, $name, $path, $kind, $modified) {
     $node = [ordered]@{
-        id = [int64]$script:NextId; parentId = $parentId; name = $name; path = $path; kind = $kind
+        id = $script:NextId; parentId = $parentId; name = $name; path = $path; kind = $kind
         logicalBytes = [int64]0; allocatedBytes = $null; files = [int64]0; directories = [int64]0
         modified = $modified; complete = ($kind -ne 'directory'); shared = $false
     }
@@ -58,8 +85,9 @@ function New-Node($parentId, $name, $path, $kind, $modified) {
 
 function New-Frame($node, $directory) {
     $node.complete = $false
-    Send-Event 'node' @{ node = $node }
-    $frame = @{ node = $node; directory = $directory; listing = $null; complete = $true }
+    Send-Node $node
+    Write-Pending
+    $frame = @{ node = $node; listing = $null; complete = $true }
     try {
         $frame.listing = $directory.EnumerateFileSystemInfos().GetEnumerator()
     } catch {
@@ -80,7 +108,7 @@ function Send-Partial {
             $copy.directories += $above.directories + 1
         }
         $copy.complete = $false
-        Send-Event 'node' @{ node = $copy }
+        $script:Pending.Add([ordered]@{ event = 'node'; node = $copy })
         $above = $copy
     }
 }
@@ -97,7 +125,7 @@ function Read-Root {
     if ($null -eq $line -or $line.Length -gt $RequestLimit) { throw 'Invalid scan request' }
     $request = ConvertFrom-Json -InputObject $line
     $root = $request.root
-    if ($root -isnot [string] -or [string]::IsNullOrWhiteSpace($root) -or $root.Contains([char]0)) {
+    if ($root -isnot [string] -or [string]::IsNullOrWhiteSpace($root) -or $root.Contains([string][char]0)) {
         throw 'A valid root directory is required'
     }
     $full = [System.IO.Path]::GetFullPath($root)
@@ -113,7 +141,7 @@ function Close-Frame($frame) {
     if ($null -ne $frame.listing) { $frame.listing.Dispose() }
     $node = $frame.node
     $node.complete = $frame.complete
-    Send-Event 'node' @{ node = $node }
+    Send-Node $node
     $script:Stack.RemoveAt($script:Stack.Count - 1)
     if ($script:Stack.Count -gt 0) {
         $parent = $script:Stack[$script:Stack.Count - 1]
@@ -124,59 +152,27 @@ function Close-Frame($frame) {
     }
 }
 
-function Get-NextEntry($frame) {
-    if ($null -eq $frame.listing) { return $null }
-    try {
-        if ($frame.listing.MoveNext()) { return $frame.listing.Current }
-    } catch {
-        Send-Failure $frame.node.path $_
-        $frame.complete = $false
-    }
-    return $null
-}
-
-# Handles one listed entry; answers whether the progress test runs after it.
-function Add-Entry($frame, $entry, $path) {
+# A directory entry: a reparse point is sent as it is and never entered; any other directory is opened.
+# Answers whether the progress test runs after it.
+function Add-Directory($frame, $entry, $name, $path, $isReparse, $modified) {
     $parent = $frame.node
-    $attributes = [int64]$entry.Attributes
-    $isDirectory = ($attributes -band 0x10) -ne 0
-    $isReparse = ($attributes -band 0x400) -ne 0
-    $isCloud = ($attributes -band $CloudMask) -ne 0
-    $kind = 'file'
-    if ($isDirectory) { $kind = 'directory' } elseif ($isReparse -and -not $isCloud) { $kind = 'link' }
-    $modified = $entry.LastWriteTimeUtc.ToString('o')
-    $name = $entry.Name
-    if ([string]::IsNullOrEmpty($name)) { $name = $entry.FullName }
-    $node = New-Node $parent.id $name $path $kind $modified
-    if ($isDirectory -and $isReparse) {
+    $node = New-Node $parent.id $name $path 'directory' $modified
+    $script:Directories += 1
+    if ($isReparse) {
         $node.complete = $false
         $parent.directories += 1
-        $script:Directories += 1
         $frame.complete = $false
-        Send-Event 'node' @{ node = $node }
+        Send-Node $node
         Send-Issue $path 'reparseDirectorySkipped' $ReparseMessage
         return $false
     }
-    if ($isDirectory) {
-        $script:Directories += 1
-        New-Frame $node $entry
-        return $true
-    }
-    if ($kind -eq 'file') {
-        $length = [int64]$entry.Length
-        $node.logicalBytes = $length
-        $node.files = [int64]1
-        $script:Files += 1
-        $script:LogicalBytes += $length
-        $parent.logicalBytes += $length
-        $parent.files += 1
-        if ($isCloud) { Send-Issue $path 'cloudPlaceholder' $CloudMessage }
-    }
-    Send-Event 'node' @{ node = $node }
+    New-Frame $node $entry
     return $true
 }
 
-$script:NextId = 0
+# The walk's state lives in the script scope, where the functions find it: the bootstrap runs this text as a
+# script block, in a scope of its own.
+$script:NextId = [int64]0
 $script:Entries = [int64]1
 $script:Files = [int64]0
 $script:Directories = [int64]1
@@ -190,19 +186,58 @@ try {
     if ([string]::IsNullOrEmpty($rootName)) { $rootName = $root.FullName }
     $rootNode = New-Node $null $rootName '.' 'directory' $root.LastWriteTimeUtc.ToString('o')
     New-Frame $rootNode $root
+    # Files are nearly every entry: they are handled here, without a function call.
     while ($script:Stack.Count -gt 0) {
         $frame = $script:Stack[$script:Stack.Count - 1]
-        $entry = Get-NextEntry $frame
+        $entry = $null
+        if ($null -ne $frame.listing) {
+            try {
+                if ($frame.listing.MoveNext()) { $entry = $frame.listing.Current }
+            } catch {
+                Send-Failure $frame.node.path $_
+                $frame.complete = $false
+            }
+        }
         if ($null -eq $entry) {
             Close-Frame $frame
             continue
         }
+        $parent = $frame.node
         $path = $entry.Name
-        if ($frame.node.path -ne '.') { $path = $frame.node.path + '/' + $entry.Name }
+        if ($parent.path -ne '.') { $path = $parent.path + '/' + $path }
+        $name = $entry.Name
+        if ([string]::IsNullOrEmpty($name)) { $name = $entry.FullName }
         $script:Entries += 1
         $testProgress = $true
         try {
-            $testProgress = Add-Entry $frame $entry $path
+            $attributes = [int64]$entry.Attributes
+            $isReparse = ($attributes -band 0x400) -ne 0
+            $modified = $entry.LastWriteTimeUtc.ToString('o')
+            if (($attributes -band 0x10) -ne 0) {
+                $testProgress = Add-Directory $frame $entry $name $path $isReparse $modified
+            } else {
+                $isCloud = ($attributes -band $CloudMask) -ne 0
+                $kind = 'file'
+                $length = [int64]0
+                $fileCount = [int64]0
+                if ($isReparse -and -not $isCloud) {
+                    $kind = 'link'
+                } else {
+                    $length = [int64]$entry.Length
+                    $fileCount = [int64]1
+                    $script:Files += 1
+                    $script:LogicalBytes += $length
+                    $parent.logicalBytes += $length
+                    $parent.files += 1
+                    if ($isCloud) { Send-Issue $path 'cloudPlaceholder' $CloudMessage }
+                }
+                $script:Pending.Add([ordered]@{ event = 'node'; node = [ordered]@{
+                    id = $script:NextId; parentId = $parent.id; name = $name; path = $path; kind = $kind
+                    logicalBytes = $length; allocatedBytes = $null; files = $fileCount; directories = [int64]0
+                    modified = $modified; complete = $true; shared = $false
+                } })
+                $script:NextId++
+            }
         } catch {
             Send-Failure $path $_
             $frame.complete = $false
@@ -212,11 +247,17 @@ try {
             Send-Progress $path
             $clock.Restart()
         }
+        if ($script:Pending.Count -ge $PendingLimit -or $WriteClock.ElapsedMilliseconds -ge $PendingMilliseconds) {
+            Write-Pending
+        }
     }
     Send-Progress '.'
     Send-Event 'finished' ([ordered]@{ cancelled = $false })
+    Write-Pending
 } catch {
-    Send-Issue '.' 'remoteError' (Get-Failure $_).Message
-    [Console]::Out.Flush()
+    $failure = (Get-Failure $_).Message
+    try { Write-Pending } catch { $script:Pending.Clear() }
+    Send-Issue '.' 'remoteError' $failure
+    Write-Pending
     [Environment]::Exit(1)
 }

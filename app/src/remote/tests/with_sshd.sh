@@ -12,6 +12,8 @@
 #   KESTOVA_TEST_SSHD_DIR   the folder of this sshd: host keys (host_ed25519_key.pub, host_ecdsa_key.pub,
 #                           host_rsa_key.pub), sshd_config, sshd.log, sshd.pid
 #   KESTOVA_TEST_SSHD_REKEY a program that gives this sshd new host keys (as --rekey above)
+# Where pwsh is installed, the test account finds `powershell.exe` on its command path: a wrapper that runs
+# pwsh with the same arguments, so the Windows helper's remote command runs unchanged.
 # sshd is stopped by the PID in its PID file, never by name.
 set -euo pipefail
 
@@ -56,7 +58,16 @@ UseDNS no
 PrintMotd no
 PrintLastLog no
 MaxStartups 64:30:128
+SetEnv PATH=$dir/bin:/usr/local/bin:/usr/bin:/bin
 CONFIG
+}
+
+write_powershell_wrapper() {
+  local dir=$1 pwsh
+  mkdir -p "$dir/bin"
+  pwsh=$(command -v pwsh) || return 0
+  printf '#!/bin/sh\nexec %s "$@"\n' "$pwsh" >"$dir/bin/powershell.exe"
+  chmod 755 "$dir/bin" "$dir/bin/powershell.exe"
 }
 
 sshd_pid() {
@@ -145,6 +156,7 @@ ssh-keygen -q -t ed25519 -N '' -f "$dir/client_ed25519"
 install -m 644 "$dir/client_ed25519.pub" "$dir/$user"
 printf '#!/bin/sh\nexec bash %s --rekey %s\n' "$script" "$dir" >"$dir/rekey"
 chmod 755 "$dir/rekey"
+write_powershell_wrapper "$dir"
 start_sshd "$dir"
 
 export KESTOVA_TEST_SSH_HOST=127.0.0.1

@@ -1,0 +1,103 @@
+// Runs the program's own Windows remote command here, through a shell whose command path finds a
+// `powershell.exe` that runs pwsh, with the very standard input the session sends, and checks the helper's exit
+// code and its lines for the requests it must refuse, including those the program itself never sends.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "../src/ssh_command_line.h"
+
+namespace kestova {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct HelperRun {
+  int exit_code = -1;
+  std::vector<json> events;
+};
+
+class WindowsHelper : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("kestova-windows-helper-" + std::to_string(std::random_device()()));
+    fs::create_directories(dir_ / "bin");
+    fs::create_directories(dir_ / "tree");
+    std::ofstream(dir_ / "bin" / "powershell.exe") << "#!/bin/sh\nexec pwsh \"$@\"\n";
+    fs::permissions(dir_ / "bin" / "powershell.exe", fs::perms::owner_all);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  // Runs the remote command with `input` and a line feed as its standard input, as the session feeds it.
+  HelperRun run(const std::string& input) const {
+    std::ofstream(dir_ / "input", std::ios::binary) << input << '\n';
+    const std::string command = "cd '" + dir_.string() + "' && env HOME='" + dir_.string() + "' PATH='" +
+                                (dir_ / "bin").string() + ":" + std::getenv("PATH") + "' " +
+                                remote_command("windows") + " < input > events 2>/dev/null";
+    const int status = std::system(command.c_str());
+    HelperRun result;
+    result.exit_code = (status >> 8) & 0xFF;
+    std::ifstream in(dir_ / "events", std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+      EXPECT_TRUE(line.ends_with('\r')) << line;
+      result.events.push_back(json::parse(line));
+    }
+    return result;
+  }
+
+  // The session's input with its request line replaced by `request`.
+  std::string input_with_request(const std::string& request) const {
+    const std::string input = session_input("windows", "/");
+    return input.substr(0, input.find('\n') + 1) + request;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(WindowsHelper, RefusedRequestsEndWithOneRemoteErrorAndExitCodeOne) {
+  fs::create_symlink(dir_ / "tree", dir_ / "root-link");
+  const std::string start = R"({"root":")" + (dir_ / "missing").string() + R"(","pad":")";
+  const std::string too_long = start + std::string(131073 - start.size() - 2, 'p') + "\"}";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {session_input("windows", (dir_ / "missing").string()), "The root directory does not exist or is inaccessible"},
+      {session_input("windows", (dir_ / "root-link").string()),
+       "The root cannot be a junction, symbolic link, or cloud placeholder"},
+      {session_input("windows", ""), "A valid root directory is required"},
+      {session_input("windows", " \t "), "A valid root directory is required"},
+      {input_with_request(R"({"root":5})"), "A valid root directory is required"},
+      {input_with_request(R"({"root":"/tmp/a\u0000b"})"), "A valid root directory is required"},
+      {input_with_request(too_long), "Invalid scan request"},
+      {session_input("windows", "/").substr(0, session_input("windows", "/").find('\n')), "Invalid scan request"},
+  };
+  for (const auto& [input, message] : cases) {
+    const HelperRun result = run(input);
+    EXPECT_EQ(result.exit_code, 1) << message;
+    EXPECT_EQ(result.events, (std::vector<json>{{{"event", "issue"}, {"path", "."}, {"kind", "remoteError"},
+                                                  {"message", message}}}))
+        << message;
+  }
+}
+
+TEST_F(WindowsHelper, RequestLineOfTheLimitIsReadAndTheScanEndsWithExitCodeZero) {
+  const std::string start = R"({"root":")" + (dir_ / "tree").string() + R"(","pad":")";
+  const std::string fitting = start + std::string(131072 - start.size() - 2, 'p') + "\"}";
+  const HelperRun result = run(input_with_request(fitting));
+  EXPECT_EQ(result.exit_code, 0);
+  ASSERT_EQ(result.events.size(), 4u);
+  EXPECT_EQ(result.events.back(), json({{"event", "finished"}, {"cancelled", false}}));
+}
+
+}  // namespace
+}  // namespace kestova

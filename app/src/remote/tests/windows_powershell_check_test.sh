@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The Windows PowerShell 5.1 check: the embedded helper and bootstrap pass it, and each snippet below, which
+# Windows PowerShell 5.1 cannot run, fails it with its reason.
+set -uo pipefail
+helpers=$(cd "$(dirname "$0")/../../../helpers" && pwd)
+check=$helpers/check_windows_powershell.ps1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+
+expect() {
+  local what=$1 status=$2 want=$3; shift 3
+  local output
+  output=$(pwsh -NoLogo -NoProfile -NonInteractive -File "$check" "$@" 2>&1)
+  local code=$?
+  if [ "$code" -eq "$status" ] && [[ "$output" == *"$want"* ]]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: $what: exit $code, output: $output"
+  fi
+}
+
+expect "the helpers" 0 "2 files passed" "$helpers/windows_helper.ps1" "$helpers/powershell_bootstrap.ps1"
+
+cases=(
+  '$a = $b ? 1 : 2|ternary operator'
+  'Get-Item x && Get-Item y|pipeline chain operators'
+  '$a = $b ?? 1|operator ??'
+  '$a ??= 1|operator ??='
+  '$a = ${b}?.Length|null-conditional'
+  '$a = ${b}?[0]|null-conditional'
+  'function F { process { 1 } clean { 2 } }|clean block'
+  '1..3 | ForEach-Object -Parallel { $_ }|command '"'"'ForEach-Object'"'"
+  '$a = ConvertFrom-Json -InputObject $b -AsHashtable|parameter -AsHashtable of ConvertFrom-Json'
+  '$a = ConvertTo-Json -InputObject $b -EscapeHandling EscapeNonAscii|parameter -EscapeHandling'
+  '$a = Join-String -InputObject $b|command '"'"'Join-String'"'"
+  '$a = [System.IO.EnumerationOptions]::new()|type [System.IO.EnumerationOptions]'
+  '$a = [System.Text.Json.JsonSerializer]|type [System.Text.Json.JsonSerializer]'
+  '$a = 1 +|does not parse'
+)
+for entry in "${cases[@]}"; do
+  snippet=${entry%|*}
+  want=${entry##*|}
+  printf '%s\n' "$snippet" >"$work/case.ps1"
+  expect "$snippet" 1 "$want" "$work/case.ps1"
+done
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

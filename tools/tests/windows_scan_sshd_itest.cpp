@@ -1,0 +1,307 @@
+// Remote scans with platform "windows" through the real OpenSSH client against a private sshd (run under
+// app/src/remote/tests/with_sshd.sh), whose test account runs the program's own remote command with
+// powershell.exe standing for pwsh. Scans go through the command layer into the store and are read back as
+// the page reads them, each checked against a walk of the same tree made here; the exact event sequence
+// and the cancel are watched at the session's sink.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "kestova/platform/process_setup.h"
+#include "kestova/remote/remote_session.h"
+#include "kestova/service.h"
+
+#include "ssh_scans.h"
+
+namespace kestova {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using bench::call;
+using bench::environment;
+
+constexpr const char* kEndedEarly =
+    "SSH scan ended before a complete report was received. Linux requires python3; Windows requires Windows "
+    "PowerShell.";
+
+// What a walk of the tree made here expects of one node.
+struct Expected {
+  std::string kind;
+  std::uint64_t logical = 0;
+  std::uint64_t files = 0;
+  std::uint64_t directories = 0;
+  bool complete = true;
+};
+
+// Walks `dir` without following links; a link to a folder counts as a folder that is not entered, and so
+// does a folder that `unreadable` names. Fills `out` by relative path and answers the folder's own totals.
+Expected walk(const fs::path& dir, const std::string& path, const std::vector<std::string>& unreadable,
+              std::map<std::string, Expected>& out) {
+  Expected totals{"directory"};
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    const std::string child = path == "." ? name : path + "/" + name;
+    const fs::file_status status = entry.symlink_status();
+    Expected node;
+    if (fs::is_symlink(status)) {
+      node.kind = fs::is_directory(entry.status()) ? "directory" : "link";
+      node.complete = node.kind != "directory";
+    } else if (fs::is_directory(status)) {
+      const bool listed = std::find(unreadable.begin(), unreadable.end(), child) == unreadable.end();
+      node = listed ? walk(entry.path(), child, unreadable, out) : Expected{"directory", 0, 0, 0, false};
+    } else {
+      node = {"file", entry.file_size(), 1, 0, true};
+    }
+    if (node.kind == "directory") totals.directories += node.directories + 1;
+    totals.logical += node.logical;
+    totals.files += node.files;
+    totals.complete = totals.complete && node.complete;
+    out[child] = node;
+  }
+  return totals;
+}
+
+class WindowsScan : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(environment("KESTOVA_TEST_SSHD_DIR").empty()) << "run under with_sshd.sh";
+    folder_ = fs::temp_directory_path() / ("kestova-windows-scan-" + std::to_string(std::random_device()()));
+    fs::create_directories(folder_ / "tree");
+    bench::share_with_test_account(folder_);
+    setenv("KESTOVA_DATA_DIR", (folder_ / "data").c_str(), 1);
+    ASSERT_TRUE(init_store(managed_));
+    ASSERT_TRUE(bench::trust_test_host(managed_));
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+
+  fs::path tree() const { return folder_ / "tree"; }
+
+  static void write_file(const fs::path& path, std::size_t size) { std::ofstream(path) << std::string(size, 'x'); }
+
+  json command(const char* name, const json& arguments) const {
+    const CommandAnswer answer = call(managed_, name, arguments.dump());
+    EXPECT_TRUE(answer.ok) << name << ": " << answer.json;
+    return answer.ok ? json::parse(answer.json) : json();
+  }
+
+  // Scans `root` with platform "windows" to its end and answers the stored scan.
+  json scan(const std::string& root) const {
+    const json started = command("start_scan", {{"request", bench::ssh_request(root, "windows")}});
+    bench::wait_until_idle(*managed_.get());
+    return command("get_scan", {{"scanId", started["id"]}});
+  }
+
+  // Every stored node by path, read folder by folder as the page browses them.
+  std::map<std::string, json> browse_all(const std::string& scan_id) const {
+    std::map<std::string, json> nodes;
+    std::vector<std::int64_t> folders = {0};
+    for (std::size_t at = 0; at < folders.size(); ++at) {
+      for (std::uint32_t offset = 0;; offset += 200) {
+        const json page = command("browse", {{"scanId", scan_id}, {"nodeId", folders[at]}, {"search", ""},
+                                             {"offset", offset}, {"limit", 200}, {"metric", "logical"}});
+        if (offset == 0) nodes[page["node"]["path"]] = page["node"];
+        for (const json& child : page["children"]) {
+          nodes[child["path"]] = child;
+          if (child["kind"] == "directory") folders.push_back(child["id"]);
+        }
+        if (page["children"].size() < 200) break;
+      }
+    }
+    return nodes;
+  }
+
+  std::map<std::string, std::string> issue_kinds(const std::string& scan_id) const {
+    std::map<std::string, std::string> kinds;
+    for (const json& issue : command("get_issues", {{"scanId", scan_id}, {"offset", 0}, {"limit", 1000}})) {
+      kinds[issue["path"]] = issue["kind"];
+    }
+    return kinds;
+  }
+
+  // The stored nodes match the walk made here, field by field, and none carries an allocated size.
+  void expect_stored_as_walked(const json& info, const std::vector<std::string>& unreadable) const {
+    std::map<std::string, Expected> expected;
+    const Expected root = walk(tree(), ".", unreadable, expected);
+    expected["."] = root;
+    const std::map<std::string, json> stored = browse_all(info["id"]);
+    EXPECT_EQ(stored.size(), expected.size());
+    for (const auto& [path, want] : expected) {
+      ASSERT_TRUE(stored.count(path)) << path;
+      const json& node = stored.at(path);
+      EXPECT_EQ(node["kind"], want.kind) << path;
+      EXPECT_EQ(node["logicalBytes"], std::to_string(want.logical)) << path;
+      EXPECT_EQ(node["files"], want.files) << path;
+      EXPECT_EQ(node["directories"], want.directories) << path;
+      EXPECT_EQ(node["complete"], want.complete) << path;
+      EXPECT_TRUE(node["allocatedBytes"].is_null()) << path;
+      EXPECT_EQ(node["shared"], false) << path;
+      EXPECT_EQ(node["name"], path == "." ? "tree" : fs::path(path).filename().string()) << path;
+    }
+    EXPECT_EQ(info["entries"], expected.size());
+    EXPECT_EQ(info["files"], root.files);
+    EXPECT_EQ(info["directories"], root.directories);
+    EXPECT_EQ(info["logicalBytes"], std::to_string(root.logical));
+    EXPECT_TRUE(info["allocatedBytes"].is_null());
+  }
+
+  // Runs the session itself with a sink that records each event; `hook` may act on each.
+  Status session_scan(const std::string& root, const std::function<void(const ScanEvent&)>& hook = {}) {
+    ScanRequest request;
+    request.kind = "ssh";
+    request.root = root;
+    request.host = "127.0.0.1";
+    request.port = static_cast<std::uint16_t>(std::stoi(environment("KESTOVA_TEST_SSH_PORT")));
+    request.username = environment("KESTOVA_TEST_SSH_USER");
+    request.keyPath = environment("KESTOVA_TEST_SSH_KEY");
+    request.platform = "windows";
+    return run_ssh_scan(request, (*managed_.get())->known_hosts_path, cancel_, [&](ScanEvent event) -> Status {
+      events_.push_back(event);
+      if (hook) hook(events_.back());
+      return Status();
+    });
+  }
+
+  fs::path folder_;
+  ManagedState managed_;
+  CancelFlag cancel_;
+  std::vector<ScanEvent> events_;
+};
+
+TEST_F(WindowsScan, TreeIsStoredWithExactTotalsAndIsBrowsable) {
+  fs::create_directories(tree() / "docs" / "deep" / "deeper");
+  write_file(tree() / "docs" / "deep" / "deeper" / "report.txt", 4096);
+  write_file(tree() / "docs" / "notes", 100);
+  fs::create_directories(tree() / "empty");
+  fs::create_directories(tree() / "docs" / "empty too");
+  fs::create_directories(tree() / "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\x81");
+  write_file(tree() / "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\x81" / "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80.txt", 33);
+  write_file(tree() / "name with  spaces ", 7);
+  write_file(tree() / std::string(255, 'l'), 1);
+  write_file(tree() / "quote\"back\\slash", 2);
+  write_file(tree() / "zero", 0);
+  write_file(tree() / "},{\"event\":\"node\"", 3);  // the text between two events in the converter's array
+  // Enough entries for several progress points and many lines written together.
+  fs::create_directories(tree() / "many");
+  for (int file = 0; file < 700; ++file) write_file(tree() / "many" / ("f" + std::to_string(file)), file % 7);
+
+  const json info = scan(tree().string());
+  EXPECT_EQ(info["status"], "completed") << info;
+  EXPECT_TRUE(info["error"].is_null()) << info;
+  EXPECT_EQ(info["rootName"], "tree");
+  expect_stored_as_walked(info, {});
+  EXPECT_TRUE(issue_kinds(info["id"]).empty());
+}
+
+TEST_F(WindowsScan, LinksAreNotFollowedAndAnUnreadableFolderIsReported) {
+  fs::create_directories(tree() / "target");
+  write_file(tree() / "target" / "inside", 500);
+  fs::create_symlink("target/inside", tree() / "file-link");
+  fs::create_symlink("target", tree() / "folder-link");
+  fs::create_symlink("nowhere", tree() / "dangling");
+  fs::create_directories(tree() / "outer" / "locked");
+  write_file(tree() / "outer" / "locked" / "secret", 50);
+  write_file(tree() / "outer" / "after", 9);
+  fs::permissions(tree() / "outer" / "locked", fs::perms::owner_all);  // the test user may not list it
+
+  const json info = scan(tree().string());
+  fs::permissions(tree() / "outer" / "locked", fs::perms::owner_all | fs::perms::others_all);
+  EXPECT_EQ(info["status"], "completed") << info;
+  expect_stored_as_walked(info, {"outer/locked"});
+  EXPECT_EQ(issue_kinds(info["id"]), (std::map<std::string, std::string>{
+                                         {"folder-link", "reparseDirectorySkipped"},
+                                         {"outer/locked", "permissionDenied"}}));
+}
+
+TEST_F(WindowsScan, RefusedRootsFailWithTheHelpersOwnReason) {
+  fs::create_directories(tree() / "real");
+  fs::create_symlink("real", tree() / "root-link");
+  write_file(tree() / "plain-file", 1);
+  // Roots whose request lines, each control character written as six, are 131,072 characters long, which the
+  // helper reads, and one longer, which it refuses. The line is {"root":"…"}.
+  const std::string escaped(21843, '\x01');
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {(tree() / "missing").string(), "The root directory does not exist or is inaccessible"},
+      {(tree() / "plain-file").string(), "The root directory does not exist or is inaccessible"},
+      {(tree() / "root-link").string(), "The root cannot be a junction, symbolic link, or cloud placeholder"},
+      {escaped + "abc", "The root directory does not exist or is inaccessible"},
+      {escaped + "abcd", "Invalid scan request"},
+  };
+  for (const auto& [root, reason] : cases) {
+    const json info = scan(root);
+    EXPECT_EQ(info["status"], "failed") << reason;
+    EXPECT_EQ(info["error"], kEndedEarly) << reason;
+    const json issues = command("get_issues", {{"scanId", info["id"]}, {"offset", 0}, {"limit", 10}});
+    ASSERT_EQ(issues.size(), 1u) << reason << ": " << issues;
+    EXPECT_EQ(issues[0]["path"], ".");
+    EXPECT_EQ(issues[0]["kind"], "remoteError");
+    EXPECT_EQ(issues[0]["message"], reason);
+  }
+  // The program refuses an empty or blank root before ssh starts; the helper refuses a blank one itself.
+  for (const char* root : {"", " \t "}) {
+    const CommandAnswer refused = call(managed_, "start_scan",
+                                       json{{"request", bench::ssh_request(root, "windows")}}.dump());
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.json, "\"Choose a valid starting folder.\"");
+  }
+  const Status result = session_scan(" \t ");
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), kEndedEarly);
+  EXPECT_EQ(events_, (std::vector<ScanEvent>{IssueEvent{".", "remoteError", "A valid root directory is required"}}));
+}
+
+TEST_F(WindowsScan, EmptyFolderSendsTheRootTwiceThenProgressAndFinished) {
+  const Status result = session_scan(tree().string());
+  ASSERT_TRUE(result) << result.error();
+  ASSERT_EQ(events_.size(), 4u);
+  const auto* first = std::get_if<NodeEvent>(&events_[0]);
+  const auto* last = std::get_if<NodeEvent>(&events_[1]);
+  ASSERT_TRUE(first && last);
+  for (const Node* node : {&first->node, &last->node}) {
+    EXPECT_EQ(node->id, 0);
+    EXPECT_FALSE(node->parentId.has_value());
+    EXPECT_EQ(node->path, ".");
+    EXPECT_EQ(node->name, "tree");
+    EXPECT_EQ(node->kind, "directory");
+    EXPECT_EQ(node->logicalBytes, 0u);
+    EXPECT_FALSE(node->allocatedBytes.has_value());
+    EXPECT_EQ(node->files, 0u);
+    EXPECT_EQ(node->directories, 0u);
+  }
+  EXPECT_FALSE(first->node.complete);
+  EXPECT_TRUE(last->node.complete);
+  EXPECT_EQ(events_[2], ScanEvent(ProgressEvent{1, 0, 1, 0, "."}));
+  EXPECT_EQ(events_[3], ScanEvent(FinishedEvent{false}));
+}
+
+TEST_F(WindowsScan, CancelInTheMiddleOfALargeTreeEndsAsCancelled) {
+  for (int folder = 0; folder < 20; ++folder) {
+    fs::create_directories(tree() / std::to_string(folder));
+    for (int file = 0; file < 500; ++file) write_file(tree() / std::to_string(folder) / std::to_string(file), 1);
+  }
+  // The sink sets the flag at the first progress; the session reads it before its next line.
+  const Status result = session_scan(tree().string(), [this](const ScanEvent& event) {
+    if (std::holds_alternative<ProgressEvent>(event)) cancel_.set();
+  });
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(events_.back(), ScanEvent(FinishedEvent{true}));
+  std::size_t progress = 0;
+  for (const auto& event : events_) progress += std::holds_alternative<ProgressEvent>(event) ? 1 : 0;
+  EXPECT_EQ(progress, 1u);
+  EXPECT_LT(events_.size(), 10021u);
+}
+
+}  // namespace
+}  // namespace kestova
