@@ -89,6 +89,12 @@ Result<ScanInfo> begin_scan(const ScanRequest& request, AppState state, const Sc
   if (!id) return std::move(id).take_error();
   ScanInfo info = new_scan_info(request, std::move(*id), std::move(root_name));
 
+  // Held from the look for a scan of another process to the first records, so that the look and the claim
+  // are one step: of several starts at once on this store, one goes on and the others are refused at once.
+  // The starts are held elsewhere only for as long as a start or a start-up repair takes.
+  Result<FileLock> starts = try_lock_store_starts(state->db_path);
+  if (!starts) return std::move(starts).take_error();
+  if (!starts->taken()) return make_error(std::string(kScanRunningElsewhere));
   Result<Connection> connection = open_store(state->db_path);
   if (connection && scan_runs_elsewhere(*connection, state->db_path)) {
     return make_error(std::string(kScanRunningElsewhere));

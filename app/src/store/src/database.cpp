@@ -88,6 +88,14 @@ Status execute_batch(Connection& connection, std::string_view sql) {
   return make_error(std::move(text));
 }
 
+Status begin_immediate_at_once(Connection& connection) {
+  if (sqlite3_busy_timeout(connection.handle(), 0) != SQLITE_OK) return make_error(sql_error_text(connection));
+  Status begun = execute_batch(connection, kBeginImmediate);
+  // The busy code of the failed BEGIN stays the connection's last error: resetting the time-out keeps it.
+  (void)sqlite3_busy_timeout(connection.handle(), kBusyTimeoutMillis);
+  return begun;
+}
+
 Status apply_schema(Connection& connection) { return execute_batch(connection, kSchemaSql); }
 
 Result<std::uint64_t> query_count(Connection& connection, std::string_view sql, std::string_view scan_id) {

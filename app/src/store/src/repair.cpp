@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "kestova/common/clock.h"
 #include "kestova/platform/space_reserve.h"
@@ -22,7 +25,9 @@ class ShortTransactions {
 
   Status begin() {
     if (seams_.before_write_lock) seams_.before_write_lock();
-    if (auto begun = execute_batch(connection_, kBeginImmediate); !begun) return begun;
+    // A writer of another process may hold the lock for as long as it likes (or be stopped): its time-out
+    // is not waited out here, and the repair is left for a later start.
+    if (auto begun = begin_immediate_at_once(connection_); !begun) return begun;
     began_ = MonotonicClock::now();
     return {};
   }
@@ -92,6 +97,21 @@ Result<Outcome> repair_or_leave(Connection& connection, const std::string& db_pa
   return Outcome::repaired;
 }
 
+// The starts of every process held for the repairs, once the stale files of ended scans are cleared; nothing
+// when no scan is left "scanning", when another process holds the starts (one starting a scan, or its own
+// start-up repairing) or when a scan of another process runs: its write lock would keep every repair waiting.
+// The starts are not even asked for when there is nothing to do, since a start elsewhere meanwhile is refused.
+std::optional<FileLock> claim_starts_for_repairs(const std::vector<ScanInfo>& scans, const std::string& db_path) {
+  const bool interrupted =
+      std::any_of(scans.begin(), scans.end(), [](const ScanInfo& scan) { return scan.status == "scanning"; });
+  if (!interrupted && !leftover_scan_files_present(db_path)) return std::nullopt;
+  auto starts = try_lock_store_starts(db_path);
+  if (!starts || !starts->taken()) return std::nullopt;
+  clear_leftover_scan_files(db_path);
+  if (!interrupted || any_scan_run_by_live_process(scans, db_path)) return std::nullopt;
+  return std::move(*starts);
+}
+
 }  // namespace
 
 void mark_interrupted(ScanInfo& scan) {
@@ -101,8 +121,8 @@ void mark_interrupted(ScanInfo& scan) {
 Status repair_interrupted_scans(Connection& connection, const std::string& db_path, const RepairSeams& seams) {
   auto scans = load_recent_scans(connection);
   if (!scans) return std::move(scans).take_error();
-  // A live scan's write lock would keep every repair waiting out the busy time-out.
-  if (any_scan_run_by_live_process(*scans, db_path)) return {};
+  const std::optional<FileLock> starts = claim_starts_for_repairs(*scans, db_path);
+  if (!starts) return {};
   for (const auto& scan : *scans) {
     if (scan.status != "scanning") continue;
     auto outcome = repair_or_leave(connection, db_path, scan.id, seams);

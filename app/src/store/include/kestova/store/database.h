@@ -48,6 +48,9 @@ Status apply_schema(Connection& connection);
 
 // Runs SQL text as a batch of statements without parameters (the transaction batches above).
 Status execute_batch(Connection& connection, std::string_view sql);
+// "BEGIN IMMEDIATE" that fails at once, as busy, when another connection holds the write lock, in place of
+// waiting out the busy time-out; the connection keeps its time-out for everything else.
+Status begin_immediate_at_once(Connection& connection);
 
 // A single-row query with ?1 = scan id; column 0 as an unsigned count. No row fails with the no-rows text.
 Result<std::uint64_t> query_count(Connection& connection, std::string_view sql, std::string_view scan_id);
