@@ -1,5 +1,7 @@
 #include "kestova/store/database.h"
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 #include "kestova/common/utf8.h"
@@ -88,8 +90,9 @@ Status execute_batch(Connection& connection, std::string_view sql) {
   return make_error(std::move(text));
 }
 
-Status begin_immediate_at_once(Connection& connection) {
-  if (sqlite3_busy_timeout(connection.handle(), 0) != SQLITE_OK) return make_error(sql_error_text(connection));
+Status begin_immediate_within(Connection& connection, std::chrono::milliseconds wait) {
+  const int millis = static_cast<int>(std::min<std::chrono::milliseconds::rep>(wait.count(), kBusyTimeoutMillis));
+  if (sqlite3_busy_timeout(connection.handle(), millis) != SQLITE_OK) return make_error(sql_error_text(connection));
   Status begun = execute_batch(connection, kBeginImmediate);
   // The busy code of the failed BEGIN stays the connection's last error: resetting the time-out keeps it.
   (void)sqlite3_busy_timeout(connection.handle(), kBusyTimeoutMillis);

@@ -23,11 +23,14 @@ class ShortTransactions {
  public:
   ShortTransactions(Connection& connection, const RepairSeams& seams) : connection_(connection), seams_(seams) {}
 
+  // The first transaction does not wait at all: a writer of another process may hold the lock for as long
+  // as it likes (or be stopped), and the repair is then left for a later start. A later one waits no longer
+  // than a repair's own transaction for a writer that came in between, and is otherwise left the same way.
   Status begin() {
     if (seams_.before_write_lock) seams_.before_write_lock();
-    // A writer of another process may hold the lock for as long as it likes (or be stopped): its time-out
-    // is not waited out here, and the repair is left for a later start.
-    if (auto begun = begin_immediate_at_once(connection_); !begun) return begun;
+    const std::chrono::milliseconds wait = began_once_ ? seams_.longest_hold : std::chrono::milliseconds(0);
+    if (auto begun = begin_immediate_within(connection_, wait); !begun) return begun;
+    began_once_ = true;
     began_ = MonotonicClock::now();
     return {};
   }
@@ -44,6 +47,7 @@ class ShortTransactions {
   Connection& connection_;
   const RepairSeams& seams_;
   MonotonicClock::time_point began_;
+  bool began_once_ = false;
 };
 
 // Closes one interrupted scan. The status is read again inside the first transaction: the list was read

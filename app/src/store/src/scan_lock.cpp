@@ -10,6 +10,11 @@ namespace kestova {
 
 namespace {
 
+constexpr std::string_view kScanFilePrefix = "scan-";
+constexpr std::string_view kLockSuffix = ".lock";
+constexpr std::string_view kReserveSuffix = ".reserve";
+constexpr int kMostFolderEntries = 100000;
+
 bool is_lock_name_safe(std::string_view scan_id) {
   if (scan_id.empty() || scan_id.size() > 64) return false;
   for (char c : scan_id) {
@@ -27,13 +32,8 @@ std::string folder_of(const std::string& db_path) {
 std::optional<std::string> scan_file_path(const std::string& db_path, std::string_view scan_id,
                                           std::string_view suffix) {
   if (!is_lock_name_safe(scan_id)) return std::nullopt;
-  return folder_of(db_path) + "scan-" + std::string(scan_id) + std::string(suffix);
+  return folder_of(db_path) + std::string(kScanFilePrefix) + std::string(scan_id) + std::string(suffix);
 }
-
-constexpr std::string_view kScanFilePrefix = "scan-";
-constexpr std::string_view kLockSuffix = ".lock";
-constexpr std::string_view kReserveSuffix = ".reserve";
-constexpr int kMostFolderEntries = 100000;
 
 // The scan id of a lock or reserve file's name, or nothing for any other name.
 std::optional<std::string> scan_of_file_name(std::string_view name) {
