@@ -10,6 +10,7 @@
 namespace kestova {
 namespace {
 
+#if !defined(__SANITIZE_ADDRESS__)
 // This process's address space in bytes, from /proc/self/statm.
 unsigned long long address_space_bytes() {
   unsigned long long pages = 0;
@@ -29,20 +30,21 @@ unsigned long long address_space_bytes() {
   Status posted = pool.post([] {});
   std::_Exit(!posted && posted.error().find("no worker thread could be started: ") == 0 ? 0 : 1);
 }
+#endif
 
 // With too little address space left for a thread's stack, no worker can start: the pool is made all the
 // same (instead of ending the process) and refuses work with the system's reason, so that a command is
 // answered rather than left waiting. A pool that started its threads runs what it is given.
 TEST(WorkerPoolTest, APoolWhoseThreadsCannotStartRefusesWork) {
+  WorkerPool pool(2);
+  std::promise<void> ran;
+  ASSERT_TRUE(pool.post([&ran] { ran.set_value(); }));
+  ran.get_future().wait();
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
 #else
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(start_a_pool_without_room_for_threads(), ::testing::ExitedWithCode(0), "");
-  WorkerPool pool(2);
-  std::promise<void> ran;
-  ASSERT_TRUE(pool.post([&ran] { ran.set_value(); }));
-  ran.get_future().wait();
 #endif
 }
 
