@@ -1,5 +1,6 @@
 // The longest time that the start-up repair of one large dead scan keeps the write lock, as another writer
-// sees it: a watcher thread takes and gives back the lock over and over while the repair runs, and the
+// sees it: a watcher thread takes and gives back the lock over and over while the repair runs (from just
+// after its first transaction has begun), and the
 // longest wait for it is the figure (it must stay far below the 10 s busy time-out that a live scan's
 // batch commit waits at most). The dead scan has NODES nodes (default 1,200,000): folders of 99 files below
 // the root, every folder stored with stale totals, so the rebuild rewrites them all.
@@ -98,12 +99,21 @@ int run(std::int64_t nodes, std::optional<long> hold_ms) {
   if (hold_ms) seams.longest_hold = std::chrono::milliseconds(*hold_ms);
   std::atomic<bool> stop = false;
   double longest_wait = 0;
-  std::thread watcher([&] { longest_wait = watch_longest_wait(db_path, stop); });
+  std::thread watcher;
+  // The watcher comes once the repair has asked for its first write lock (and had it a moment): a repair
+  // that cannot have the lock at once is left for a later start, and there would be nothing to watch.
+  seams.before_write_lock = [&] {
+    if (watcher.joinable()) return;
+    watcher = std::thread([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      longest_wait = watch_longest_wait(db_path, stop);
+    });
+  };
   const auto began = Clock::now();
   check(repair_interrupted_scans(*db, db_path, seams), "repair");
   const double took = std::chrono::duration<double>(Clock::now() - began).count();
   stop = true;
-  watcher.join();
+  if (watcher.joinable()) watcher.join();
   const ScanInfo repaired = *load_scan(*db, kDeadScan);
   std::printf("nodes %lld: repair %.2f s, status %s, files %llu; longest wait of another writer %.1f ms\n",
               static_cast<long long>(nodes), took, repaired.status.c_str(),

@@ -2,16 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/inotify.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include "../src/posix/odd_entry.h"
 
@@ -30,45 +36,92 @@ class FileLockTest : public ::testing::Test {
   std::string root_;
 };
 
-// Whether anything opened `path` since the watch began: a lock can only be taken through an open file.
-class OpenWatch {
- public:
-  explicit OpenWatch(const std::string& path) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
-    if (fd_ >= 0) ::inotify_add_watch(fd_, path.c_str(), IN_OPEN);
-  }
-  ~OpenWatch() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  bool watching() const { return fd_ >= 0; }
-  bool opened() const {
-    alignas(inotify_event) char events[4096];
-    return ::read(fd_, events, sizeof events) > 0;
-  }
-
- private:
-  int fd_;
-};
-
 // A look at a lock never takes it, not even for a moment: two looks at once, or a look beside a holder
-// that is just starting, would otherwise each see the other as a live holder.
+// that is just starting, would otherwise each see the other as a live holder. Here a taker beside a
+// thread that looks all the time never finds the lock held.
 TEST_F(FileLockTest, ALookNeverTakesTheLock) {
   const std::string path = root_ + "/scan.lock";
   std::ofstream(path).put('\n');
-  {
-    OpenWatch watch(path);
-    ASSERT_TRUE(watch.watching());
-    EXPECT_EQ(FileLock::holding(path), FileLock::Holding::none);
-    EXPECT_FALSE(watch.opened());
+  EXPECT_EQ(FileLock::holding(path), FileLock::Holding::none);
+  std::atomic<bool> done{false};
+  std::thread looker([&] {
+    while (!done) (void)FileLock::holding(path);
+  });
+  int refused = 0;
+  for (int take = 0; take < 2000; ++take) {
+    auto lock = FileLock::try_lock(path, false);
+    if (!lock || !lock->taken()) ++refused;
   }
+  done = true;
+  looker.join();
+  EXPECT_EQ(refused, 0);
+
   auto held = FileLock::try_lock(path, false);
   ASSERT_TRUE(held) << held.error();
   ASSERT_TRUE(held->taken());
-  OpenWatch watch(path);
   EXPECT_EQ(FileLock::holding(path), FileLock::Holding::live) << "this process counts among the live ones";
-  EXPECT_FALSE(watch.opened());
   *held = FileLock();
   EXPECT_EQ(FileLock::holding(path), FileLock::Holding::none);
   EXPECT_EQ(FileLock::holding(root_ + "/missing.lock"), FileLock::Holding::none);
+}
+
+// Another process that takes and lets go of hundreds of locks all the time, as browsers and indexers do
+// through SQLite: ended by its parent, by process id.
+class LockChurn {
+ public:
+  LockChurn(const std::string& folder, int locks) {
+    for (int n = 0; n < locks; ++n) {
+      fds_.push_back(::open((folder + "/churn" + std::to_string(n)).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    }
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) churn(ready[1]);
+    ::close(ready[1]);
+    char byte = 0;
+    started_ = pid_ > 0 && ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+  }
+  ~LockChurn() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    for (int fd : fds_) ::close(fd);
+  }
+  bool started() const { return started_; }
+
+ private:
+  // Only system calls from here: the child of a process that may have other threads.
+  [[noreturn]] void churn(int ready) {
+    bool told = false;
+    for (;;) {
+      for (int fd : fds_) ::flock(fd, LOCK_EX);
+      for (int fd : fds_) ::flock(fd, LOCK_UN);
+      if (!told) told = ::write(ready, "x", 1) == 1;
+    }
+  }
+
+  std::vector<int> fds_;
+  pid_t pid_ = -1;
+  bool started_ = false;
+};
+
+// A look answers the lock's state as it is, whatever other locks come and go meanwhile: thousands of
+// looks beside another process cycling hundreds of locks never miss a live holder, nor invent one.
+TEST_F(FileLockTest, ALookNeverMissesALiveHolderWhileOtherLocksComeAndGo) {
+  LockChurn churn(root_, 300);
+  ASSERT_TRUE(churn.started());
+  const std::string path = root_ + "/scan.lock";
+  auto held = FileLock::try_lock(path, true);
+  ASSERT_TRUE(held && held->taken());
+  int missed = 0;
+  for (int look = 0; look < 5000; ++look) missed += FileLock::holding(path) != FileLock::Holding::live;
+  EXPECT_EQ(missed, 0);
+  *held = FileLock();
+  int invented = 0;
+  for (int look = 0; look < 1000; ++look) invented += FileLock::holding(path) != FileLock::Holding::none;
+  EXPECT_EQ(invented, 0);
 }
 
 int make_socket(const std::string& at) {

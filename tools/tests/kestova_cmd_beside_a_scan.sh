@@ -86,5 +86,5 @@ finish_held third
 [ "$(listed_status "$killed")" = "$expected" ] || { echo "the killed scan was not repaired" >&2; exit 1; }
 [ "$(stored_status "$killed")" = failed ]
 [ "$(stored_status "$id")" = completed ]
-if ls "$work/data" | grep -q '\.lock$'; then echo "lock files were left behind" >&2; exit 1; fi
+if ls "$work/data" | grep -q '^scan-.*\.lock$'; then echo "scan lock files were left behind" >&2; exit 1; fi
 echo "kestova-cmd beside a scan: ok"

@@ -1,12 +1,17 @@
 // A preloaded library for tests that must hold a local scan in the middle: the walk's opening of a folder
-// named "gate" waits until the file named by KESTOVA_TEST_GATE exists (at most ten minutes). Every other
-// call goes straight through, so the window's other processes are untouched.
+// named "gate" waits until the file named by KESTOVA_TEST_GATE exists (at most ten minutes). For tests that
+// start several scans at the same moment, the process's first draw of random bytes (a new scan's id, just
+// before its start looks for a scan elsewhere) waits until the file named by KESTOVA_TEST_START_GATE
+// exists, after making "<that name>.<pid>.ready". Every other call goes straight through, so the window's
+// other processes are untouched.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdarg.h>
 #include <stdlib.h>
+#include <stdio.h>
 #include <string.h>
+#include <sys/random.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -30,4 +35,25 @@ int openat(int folder, const char* name, int flags, ...) {
   static openat_function real_openat;
   if (real_openat == NULL) real_openat = (openat_function)dlsym(RTLD_NEXT, "openat");
   return real_openat(folder, name, flags, mode);
+}
+
+typedef ssize_t (*getrandom_function)(void*, size_t, unsigned int);
+
+static void wait_at_start_gate(void) {
+  static int passed;
+  const char* gate = getenv("KESTOVA_TEST_START_GATE");
+  if (gate == NULL || passed) return;
+  passed = 1;
+  char ready[4096];
+  snprintf(ready, sizeof ready, "%s.%ld.ready", gate, (long)getpid());
+  const int fd = open(ready, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0) close(fd);
+  for (int tick = 0; tick < 600000 && access(gate, F_OK) != 0; ++tick) usleep(1000);
+}
+
+ssize_t getrandom(void* bytes, size_t length, unsigned int flags) {
+  wait_at_start_gate();
+  static getrandom_function real_getrandom;
+  if (real_getrandom == NULL) real_getrandom = (getrandom_function)dlsym(RTLD_NEXT, "getrandom");
+  return real_getrandom(bytes, length, flags);
 }

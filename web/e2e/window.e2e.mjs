@@ -202,6 +202,10 @@ suite.test('a failing start shows its message in a dialog and ends with exit cod
       const ended = run_plain(binary, profile, { env: { KESTOVA_DATA_DIR: data_folder }, timeout_ms: 180000 });
       const dialog = await wait_until(() => visible_window(STARTUP_FAILURE_TITLE), `${failure.name}: the dialog is shown`);
       assert(!visible_window('^Kestova$'), `${failure.name}: the main window is hidden behind the dialog`);
+      // A later start hands over to nothing: the hidden window, whose every command would fail, stays hidden.
+      const later = await run_plain(binary, profile, { env: { KESTOVA_DATA_DIR: data_folder } });
+      assert_equal(later.code, 0, `${failure.name}: a later start's exit code (stderr: ${later.stderr})`);
+      assert(!visible_window('^Kestova$'), `${failure.name}: a later start shows no main window`);
       // Keys are sent again on every try: one that reached the dialog before it took the focus is lost.
       const message = await wait_until(() => {
         execFileSync('xdotool', ['windowfocus', '--sync', dialog]);

@@ -1,14 +1,13 @@
 #include "kestova/platform/file_lock.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "kestova/platform/os_error.h"
@@ -18,42 +17,56 @@ namespace kestova {
 
 namespace {
 
+// The whole file, exclusively. A lock of an open file description: it belongs to the open file, not to a
+// process, so two opens in one process contend like two processes, and the kernel drops it when the last
+// descriptor of that open file closes, at a process's end included.
+struct flock whole_file(short type) {
+  struct flock range {};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  return range;
+}
+
 int lock_now(int fd) {
+  struct flock range = whole_file(F_WRLCK);
   int locked;
   do {
-    locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    locked = ::fcntl(fd, F_OFD_SETLK, &range);
   } while (locked != 0 && errno == EINTR);
+  if (locked != 0 && errno == EACCES) errno = EWOULDBLOCK;
   return locked;
 }
 
-constexpr long kNoHolder = -1;    // no flock on the file is listed
-constexpr long kCannotTell = -2;  // the list of locks cannot be read
-
-// The process that holds the flock on the file `info` describes, from /proc/locks, read without touching
-// the lock: 0 when its holder lives where this process cannot see its id. The list is read up to a bounded
-// number of lines.
-long flock_holder(const struct stat& info) {
-  char wanted[64];
-  std::snprintf(wanted, sizeof wanted, "%02x:%02x:%llu", major(info.st_dev), minor(info.st_dev),
-                static_cast<unsigned long long>(info.st_ino));
-  std::FILE* locks = std::fopen("/proc/locks", "re");
-  if (locks == nullptr) return kCannotTell;
-  long holder = kNoHolder;
-  char line[256];
-  for (int read = 0; read < 100000 && holder == kNoHolder && std::fgets(line, sizeof line, locks) != nullptr;
-       ++read) {
-    char kind[16], mode[16], access[16], file[64];
-    long pid = 0;
-    if (std::sscanf(line, "%*s %15s %15s %15s %ld %63s", kind, mode, access, &pid, file) != 5) continue;
-    if (std::strcmp(kind, "FLOCK") == 0 && std::strcmp(file, wanted) == 0) holder = pid;
-  }
-  std::fclose(locks);
-  return holder;
+// This process's pid namespace, as the kernel names it: a holder's id means something here only when it
+// was written in the same one.
+std::string pid_namespace() {
+  char name[64] = {};
+  const ssize_t got = ::readlink("/proc/self/ns/pid", name, sizeof name - 1);
+  return got > 0 ? std::string(name, static_cast<std::size_t>(got)) : std::string();
 }
 
-long flock_holder(int fd) {
-  struct stat info {};
-  return ::fstat(fd, &info) == 0 ? flock_holder(info) : kCannotTell;
+// The holder's note in its lock file: "<pid> <pid namespace>". Written once the lock is taken; only the
+// wait for a holder that is still exiting reads it, and a missing or stale note makes that wait no longer
+// than its bound: the lock is only ever taken, never judged free, by it.
+void write_holder_note(int fd) {
+  char note[128];
+  const int length = std::snprintf(note, sizeof note, "%ld %s\n", static_cast<long>(::getpid()),
+                                   pid_namespace().c_str());
+  if (length <= 0 || ::ftruncate(fd, 0) != 0) return;
+  (void)::pwrite(fd, note, static_cast<std::size_t>(length), 0);
+}
+
+constexpr long kUnknownHolder = -1;
+
+// The holder's process id from its note, when it was written in this process's pid namespace.
+long noted_holder(int fd) {
+  char note[128] = {};
+  const ssize_t got = ::pread(fd, note, sizeof note - 1, 0);
+  if (got <= 0) return kUnknownHolder;
+  long pid = 0;
+  char space[100] = {};
+  if (std::sscanf(note, "%ld %99s", &pid, space) != 2 || pid <= 0) return kUnknownHolder;
+  return pid_namespace() == space ? pid : kUnknownHolder;
 }
 
 // Whether the process `pid` has ended but not yet let go of everything: its main thread is a zombie while
@@ -71,17 +84,13 @@ bool process_ending(long pid) {
 }
 
 // A lock whose holder is still ending its process is taken once the kernel lets it go (at most 10 s);
-// a live holder is answered at once.
+// a live holder, or one that cannot be told, is answered at once.
 int lock_unless_held_by_a_live_process(int fd) {
   for (int wait = 0; wait < 1000; ++wait) {
     if (lock_now(fd) == 0) return 0;
     if (errno != EWOULDBLOCK) return -1;
-    const long holder = flock_holder(fd);
-    if (holder < 0) {  // let go since the try above, or not listed at all: one more try, then a live holder
-      if (lock_now(fd) == 0) return 0;
-      break;
-    }
-    if (holder == 0 || !process_ending(holder)) break;
+    const long holder = noted_holder(fd);
+    if (holder == kUnknownHolder || !process_ending(holder)) break;
     ::usleep(10000);
   }
   errno = EWOULDBLOCK;
@@ -97,7 +106,10 @@ Result<FileLock> FileLock::try_lock(const std::string& path, bool create) {
     if (errno == ENOENT && !create) return FileLock(-1, Attempt::no_file, path);
     return make_error("The lock file " + path + " cannot be opened: " + last_os_error().text);
   }
-  if (lock_unless_held_by_a_live_process(fd) == 0) return FileLock(fd, Attempt::taken, path);
+  if (lock_unless_held_by_a_live_process(fd) == 0) {
+    write_holder_note(fd);
+    return FileLock(fd, Attempt::taken, path);
+  }
   const OsError failure = last_os_error();
   ::close(fd);
   if (failure.code == EWOULDBLOCK) return FileLock(-1, Attempt::held_elsewhere, path);
@@ -120,15 +132,30 @@ Result<FileLock> FileLock::try_lock_replacing_odd(const std::string& path) {
   return FileLock(-1, Attempt::no_file, path);
 }
 
-// Read from the list of locks, never by taking the lock: a look that took it, even for a moment, would be
-// seen by another look at the same time as a live holder.
+namespace {
+
+// Asks the kernel whether the lock could be taken, without taking it: one answer, consistent whatever
+// other locks come and go meanwhile, and never seen by another look or a holder.
+FileLock::Holding query_lock(int fd) {
+  struct flock range = whole_file(F_WRLCK);
+  if (::fcntl(fd, F_OFD_GETLK, &range) != 0) return FileLock::Holding::unknown;
+  return range.l_type == F_UNLCK ? FileLock::Holding::none : FileLock::Holding::live;
+}
+
+}  // namespace
+
 FileLock::Holding FileLock::holding(const std::string& path) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? Holding::none : Holding::unknown;
   if (!S_ISREG(info.st_mode)) return Holding::none;
-  const long holder = flock_holder(info);
-  if (holder == kCannotTell) return Holding::unknown;
-  return holder == 0 || (holder > 0 && !process_ending(holder)) ? Holding::live : Holding::none;
+  // Opened for reading only, and never locked: only a taken lock can be seen by others.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return errno == ENOENT || errno == ELOOP ? Holding::none : Holding::unknown;
+  struct stat opened {};
+  Holding answer = Holding::unknown;
+  if (::fstat(fd, &opened) == 0) answer = S_ISREG(opened.st_mode) ? query_lock(fd) : Holding::none;
+  ::close(fd);
+  return answer;
 }
 
 FileLock::FileLock(FileLock&& other) noexcept

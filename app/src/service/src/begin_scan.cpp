@@ -10,6 +10,7 @@
 #include "kestova/store/database.h"
 #include "kestova/store/scan_ending.h"
 #include "kestova/store/scan_lock.h"
+#include "kestova/store/scan_problems.h"
 
 namespace kestova {
 namespace {
@@ -47,11 +48,12 @@ Status write_first_records(Connection& connection, const ScanInfo& info) {
 }
 
 // Whether another process runs a scan on this store: its write lock would hold up the first records for the
-// whole busy time-out, and then the job for good. A list that cannot be read tells nothing; the writes
-// below then report what is wrong.
+// whole busy time-out, and then the job for good. A damaged record is passed over, as the list does, so that
+// it cannot hide a live scan beside it; a list that cannot be read tells nothing, and the writes below then
+// report what is wrong.
 bool scan_runs_elsewhere(Connection& connection, const std::string& db_path) {
-  Result<std::vector<ScanInfo>> scans = load_recent_scans(connection);
-  return scans && any_scan_run_by_live_process(*scans, db_path);
+  Result<std::vector<ListedScan>> rows = load_recent_scan_list(connection);
+  return rows && any_scan_run_by_live_process(readable_scans(std::move(*rows)), db_path);
 }
 
 }  // namespace
@@ -90,6 +92,12 @@ Result<ScanInfo> begin_scan(const ScanRequest& request, AppState state, const Sc
   if (!id) return std::move(id).take_error();
   ScanInfo info = new_scan_info(request, std::move(*id), std::move(root_name));
 
+  // Held from the look for a scan of another process to the first records, so that the look and the claim
+  // are one step: of several starts at once on this store, one goes on and the others are refused at once.
+  // The starts are held elsewhere only for as long as a start or a start-up repair takes.
+  Result<FileLock> starts = try_lock_store_starts(state->db_path);
+  if (!starts) return std::move(starts).take_error();
+  if (!starts->taken()) return make_error(std::string(kScanRunningElsewhere));
   Result<Connection> connection = open_store(state->db_path);
   if (connection && scan_runs_elsewhere(*connection, state->db_path)) {
     return make_error(std::string(kScanRunningElsewhere));

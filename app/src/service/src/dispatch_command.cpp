@@ -65,7 +65,8 @@ void run_task(const ManagedState& managed, const std::string& command, const std
     if (!state) return send(reply, failure(missing_state_error(command)));
     Result<CommandJob> job = prepare(*state, CommandArgs(command, arguments));
     if (!job) return send(reply, failure(job.error()));
-    command_runtime().blocking.post([job = std::move(*job), reply] { run_job(job, reply); });
+    Status posted = command_runtime().blocking.post([job = std::move(*job), reply] { run_job(job, reply); });
+    if (!posted) send(reply, failure(failed_task_error(posted.error())));
   } catch (const std::exception& unexpected) {
     send(reply, failure(failed_task_error(unexpected.what())));
   } catch (...) {
@@ -107,10 +108,11 @@ bool dispatch_command(const ManagedState& managed, std::string_view name, std::s
   const PrepareJob* prepare = find_async_command(name);
   if (prepare == nullptr) return false;
   try {
-    command_runtime().tasks.post(
+    Status posted = command_runtime().tasks.post(
         [managed, command = std::string(name), payload = std::string(arguments), prepare, reply] {
           run_task(managed, command, payload, *prepare, reply);
         });
+    if (!posted) send(reply, failure(failed_task_error(posted.error())));
   } catch (const std::exception& unexpected) {
     send(reply, failure(failed_task_error(unexpected.what())));
   } catch (...) {

@@ -9,7 +9,8 @@
 
 namespace kestova {
 
-// The stored scan as it stands, unless it still reads "scanning" while no live process runs it: then as it
+// The stored scan as it stands, unless it still reads "scanning" while no live process runs it (this
+// process's own scans are known from its coordinator, others' from a look at their locks): then as it
 // ended in this process (an ending the store refused), or else as the start-up repair will close it, without
 // writing: "failed", the stored error or the repair message, its last committed totals. That answer is kept,
 // so its finishedAt holds until the repair is written.

@@ -1,10 +1,20 @@
 #include "kestova/service/task_runtime.h"
 
+#include <system_error>
+
 namespace kestova {
 
 WorkerPool::WorkerPool(std::size_t threads) {
   threads_.reserve(threads);
-  for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
+  for (std::size_t i = 0; i < threads; ++i) {
+    try {
+      threads_.emplace_back([this] { run(); });
+    } catch (const std::system_error& failure) {
+      // Escaping here would destroy the threads already running, which ends the process.
+      start_failure_ = failure.what();
+      break;
+    }
+  }
 }
 
 WorkerPool::~WorkerPool() {
@@ -16,12 +26,14 @@ WorkerPool::~WorkerPool() {
   for (auto& thread : threads_) thread.join();
 }
 
-void WorkerPool::post(std::function<void()> work) {
+Status WorkerPool::post(std::function<void()> work) {
+  if (threads_.empty()) return make_error("no worker thread could be started: " + start_failure_);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(std::move(work));
   }
   ready_.notify_one();
+  return {};
 }
 
 void WorkerPool::run() {

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -66,22 +67,28 @@ TEST_F(BeginScanTest, CreatesTheScanAndItsRootRow) {
   EXPECT_EQ(stored_scan(started->id).status, "completed");
 }
 
-// A scan that another process runs (its lock held) would keep the write lock: refused at once, nothing
-// written. Its record alone, once nobody holds the lock, refuses nothing.
+// A scan that another process runs (its lock held) would keep the write lock, and another process that
+// holds the starts is starting one (or repairing): either way refused at once, nothing written. Its record
+// alone, once nobody holds a lock, refuses nothing.
 TEST_F(BeginScanTest, RefusesWhileAnotherProcessRunsAScan) {
   const std::string elsewhere = "0b5c3d2e-1f00-4a00-8000-0000000000e1";
   store_scanning_scan(elsewhere, "2026-12-16T08:00:00+00:00");
-  auto held = lock_new_scan(state_->db_path, elsewhere);
-  ASSERT_TRUE(held) << held.error();
   const std::filesystem::path root = folder_ / "tree";
   make_tree(root, 3, 10);
-  Result<ScanInfo> refused = begin_scan(local_request(root), state_);
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), kScanRunningElsewhere);
-  Connection db = connect();
-  EXPECT_EQ(load_recent_scans(db)->size(), 1u);
+  const std::function<Result<FileLock>()> holds[] = {
+      [&] { return lock_new_scan(state_->db_path, elsewhere); },
+      [&] { return try_lock_store_starts(state_->db_path); },
+  };
+  for (const auto& take : holds) {
+    auto held = take();
+    ASSERT_TRUE(held && held->taken());
+    Result<ScanInfo> refused = begin_scan(local_request(root), state_);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), kScanRunningElsewhere);
+    Connection db = connect();
+    EXPECT_EQ(load_recent_scans(db)->size(), 1u);
+  }
 
-  *held = FileLock();
   Result<ScanInfo> started = begin_scan(local_request(root), state_);
   ASSERT_TRUE(started) << started.error();
   wait_until_idle();

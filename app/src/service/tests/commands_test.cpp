@@ -330,5 +330,27 @@ TEST_F(CommandsTest, ScansThatCannotBeReadAreListedByNameBesideTheOthers) {
   EXPECT_EQ(value_of(call(after_start, "get_scan", nlohmann::json{{"scanId", listed[0]["id"]}}.dump())), listed[0]);
 }
 
+// This process's own running scan is known from its coordinator, never from a look at its lock: it is
+// answered as stored even with no lock held at all, and nothing is kept for it. Once it is no longer
+// registered (and nobody holds its lock) it is answered as ended.
+TEST_F(CommandsTest, ThisProcesssOwnScanIsNeverJudgedByALook) {
+  const std::string own = "0b5c3d2e-1f00-4a00-8000-0000000000d3";
+  store_scanning_scan(own, "2026-12-16T08:00:00+00:00");
+  const auto registered = [this, &own](bool yes) {
+    Result<RunningScansLock> lock = state_->running_scans.lock();
+    ASSERT_TRUE(lock);
+    if (yes) lock->map()[own] = CancelFlag();
+    if (!yes) lock->map().erase(own);
+  };
+  registered(true);
+  const std::string arguments = nlohmann::json{{"scanId", own}}.dump();
+  EXPECT_EQ(value_of(call("get_scan", arguments))["status"], "scanning");
+  EXPECT_EQ(value_of(call("list_scans", "{}"))[0]["status"], "scanning");
+  EXPECT_FALSE(state_->unsaved_endings.find(own));
+
+  registered(false);
+  EXPECT_EQ(value_of(call("get_scan", arguments))["status"], "failed");
+}
+
 }  // namespace
 }  // namespace kestova::testing

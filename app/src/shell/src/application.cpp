@@ -57,6 +57,7 @@ struct Shell : AppHandle {
   WebKitWebContext* web_context = nullptr;
   MainWindow main;
   std::string activation_token;  // of the hand-over being handled
+  bool start_failed = false;     // the set-up hook failed: only its message is left, nothing to hand over to
 
   explicit Shell(AppContext app_context) : context(std::move(app_context)) {}
 
@@ -146,6 +147,7 @@ void start_primary(Shell& shell, GtkApplication* app) {
     Status ready = shell.setup(shell.managed);
     if (ready) return;
     // The page cannot work without what the hook sets up: only the failure is left to show.
+    shell.start_failed = true;
     gtk_widget_hide(GTK_WIDGET(shell.main.window));
     fail_to_start("Failed to setup app: " + ready.error());
   }
@@ -178,7 +180,8 @@ int on_command_line(GApplication* app, GApplicationCommandLine* line, gpointer d
   guarded("start-up", [&] {
     auto* shell = static_cast<Shell*>(data);
     if (g_application_command_line_get_is_remote(line)) {
-      take_hand_over(*shell, line);
+      // While the failure's dialog waits, a later start must not show the hidden window again.
+      if (!shell->start_failed) take_hand_over(*shell, line);
     } else if (shell->main.window == nullptr) {
       start_primary(*shell, GTK_APPLICATION(app));
     }

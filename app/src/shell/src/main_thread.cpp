@@ -19,9 +19,14 @@ void drop_queued(gpointer data) { delete static_cast<std::function<void()>*>(dat
 
 }  // namespace
 
+// Always queued, never run at once: g_main_context_invoke would run the work on the calling thread whenever
+// no thread owns the main context, as after the main loop has ended.
 void run_on_main_thread(std::function<void()> work) {
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_queued, new std::function<void()>(std::move(work)),
-                             drop_queued);
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(source, run_queued, new std::function<void()>(std::move(work)), drop_queued);
+  g_source_attach(source, g_main_context_default());
+  g_source_unref(source);
 }
 
 void guarded(std::string_view where, const std::function<void()>& body) {

@@ -6,7 +6,8 @@
 
 namespace kestova::shell {
 
-// Queues `work` for the main loop; it runs there once, guarded like every callback.
+// Queues `work` for the main loop; it runs there once, guarded like every callback, and never on the
+// calling thread, even when no main loop runs (it then never runs).
 void run_on_main_thread(std::function<void()> work);
 
 // Runs a callback body; an exception ends the process as an unexpected failure (exit code 101).

@@ -1,5 +1,7 @@
 #include "kestova/store/database.h"
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 #include "kestova/common/utf8.h"
@@ -111,6 +113,15 @@ Status execute_batch(Connection& connection, std::string_view sql) {
   std::string text = message ? sql_error_text(connection) : sql_error_text(code);
   sqlite3_free(message);
   return make_error(std::move(text));
+}
+
+Status begin_immediate_within(Connection& connection, std::chrono::milliseconds wait) {
+  const int millis = static_cast<int>(std::min<std::chrono::milliseconds::rep>(wait.count(), kBusyTimeoutMillis));
+  if (sqlite3_busy_timeout(connection.handle(), millis) != SQLITE_OK) return make_error(sql_error_text(connection));
+  Status begun = execute_batch(connection, kBeginImmediate);
+  // The busy code of the failed BEGIN stays the connection's last error: resetting the time-out keeps it.
+  (void)sqlite3_busy_timeout(connection.handle(), kBusyTimeoutMillis);
+  return begun;
 }
 
 Status apply_schema(Connection& connection) { return execute_batch(connection, kSchemaSql); }

@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "kestova/common/clock.h"
 #include "kestova/platform/space_reserve.h"
@@ -21,9 +24,14 @@ class ShortTransactions {
  public:
   ShortTransactions(Connection& connection, const RepairSeams& seams) : connection_(connection), seams_(seams) {}
 
+  // The first transaction does not wait at all: a writer of another process may hold the lock for as long
+  // as it likes (or be stopped), and the repair is then left for a later start. A later one waits no longer
+  // than a repair's own transaction for a writer that came in between, and is otherwise left the same way.
   Status begin() {
     if (seams_.before_write_lock) seams_.before_write_lock();
-    if (auto begun = execute_batch(connection_, kBeginImmediate); !begun) return begun;
+    const std::chrono::milliseconds wait = began_once_ ? seams_.longest_hold : std::chrono::milliseconds(0);
+    if (auto begun = begin_immediate_within(connection_, wait); !begun) return begun;
+    began_once_ = true;
     began_ = MonotonicClock::now();
     return {};
   }
@@ -40,6 +48,7 @@ class ShortTransactions {
   Connection& connection_;
   const RepairSeams& seams_;
   MonotonicClock::time_point began_;
+  bool began_once_ = false;
 };
 
 // Closes one interrupted scan. The status is read again inside the first transaction: the list was read
@@ -101,6 +110,21 @@ void leave_unrepaired(Connection& connection, const std::string& scan_id, const 
   if (notes) notes->unrepaired.insert_or_assign(scan_id, unrepaired_scan_message(scan_id, why));
 }
 
+// The starts of every process held for the repairs, once the stale files of ended scans are cleared; nothing
+// when no scan is left "scanning", when another process holds the starts (one starting a scan, or its own
+// start-up repairing) or when a scan of another process runs: its write lock would keep every repair waiting.
+// The starts are not even asked for when there is nothing to do, since a start elsewhere meanwhile is refused.
+std::optional<FileLock> claim_starts_for_repairs(const std::vector<ScanInfo>& scans, const std::string& db_path) {
+  const bool interrupted =
+      std::any_of(scans.begin(), scans.end(), [](const ScanInfo& scan) { return scan.status == "scanning"; });
+  if (!interrupted && !leftover_scan_files_present(db_path)) return std::nullopt;
+  auto starts = try_lock_store_starts(db_path);
+  if (!starts || !starts->taken()) return std::nullopt;
+  clear_leftover_scan_files(db_path);
+  if (!interrupted || any_scan_run_by_live_process(scans, db_path)) return std::nullopt;
+  return std::move(*starts);
+}
+
 }  // namespace
 
 void mark_interrupted(ScanInfo& scan) {
@@ -113,8 +137,8 @@ Status repair_interrupted_scans(Connection& connection, const std::string& db_pa
   if (!rows) return std::move(rows).take_error();
   // A record that cannot be read is listed with its message and left as it is.
   const std::vector<ScanInfo> scans = readable_scans(std::move(*rows));
-  // A live scan's write lock would keep every repair waiting out the busy time-out.
-  if (any_scan_run_by_live_process(scans, db_path)) return {};
+  const std::optional<FileLock> starts = claim_starts_for_repairs(scans, db_path);
+  if (!starts) return {};
   for (const auto& scan : scans) {
     if (scan.status != "scanning") continue;
     auto outcome = repair_or_leave(connection, db_path, scan.id, seams);

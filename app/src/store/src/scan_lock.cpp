@@ -1,8 +1,19 @@
 #include "kestova/store/scan_lock.h"
 
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "kestova/platform/space_reserve.h"
+
 namespace kestova {
 
 namespace {
+
+constexpr std::string_view kScanFilePrefix = "scan-";
+constexpr std::string_view kLockSuffix = ".lock";
+constexpr std::string_view kReserveSuffix = ".reserve";
+constexpr int kMostFolderEntries = 100000;
 
 bool is_lock_name_safe(std::string_view scan_id) {
   if (scan_id.empty() || scan_id.size() > 64) return false;
@@ -21,17 +32,42 @@ std::string folder_of(const std::string& db_path) {
 std::optional<std::string> scan_file_path(const std::string& db_path, std::string_view scan_id,
                                           std::string_view suffix) {
   if (!is_lock_name_safe(scan_id)) return std::nullopt;
-  return folder_of(db_path) + "scan-" + std::string(scan_id) + std::string(suffix);
+  return folder_of(db_path) + std::string(kScanFilePrefix) + std::string(scan_id) + std::string(suffix);
+}
+
+// The scan id of a lock or reserve file's name, or nothing for any other name.
+std::optional<std::string> scan_of_file_name(std::string_view name) {
+  if (name.substr(0, kScanFilePrefix.size()) != kScanFilePrefix) return std::nullopt;
+  for (std::string_view suffix : {kLockSuffix, kReserveSuffix}) {
+    if (name.size() <= kScanFilePrefix.size() + suffix.size()) continue;
+    if (name.substr(name.size() - suffix.size()) != suffix) continue;
+    std::string_view id = name.substr(kScanFilePrefix.size(), name.size() - kScanFilePrefix.size() - suffix.size());
+    if (is_lock_name_safe(id)) return std::string(id);
+  }
+  return std::nullopt;
+}
+
+// The scans that have a lock or reserve file beside `db_path`.
+std::set<std::string> scans_with_files(const std::string& db_path) {
+  std::set<std::string> scans;
+  std::error_code failure;
+  const std::string folder = folder_of(db_path);
+  std::filesystem::directory_iterator entry(folder.empty() ? "." : folder, failure);
+  for (int seen = 0; !failure && entry != std::filesystem::directory_iterator() && seen < kMostFolderEntries;
+       entry.increment(failure), ++seen) {
+    if (auto scan = scan_of_file_name(entry->path().filename().string())) scans.insert(std::move(*scan));
+  }
+  return scans;
 }
 
 }  // namespace
 
 std::optional<std::string> scan_lock_path(const std::string& db_path, std::string_view scan_id) {
-  return scan_file_path(db_path, scan_id, ".lock");
+  return scan_file_path(db_path, scan_id, kLockSuffix);
 }
 
 std::optional<std::string> scan_reserve_path(const std::string& db_path, std::string_view scan_id) {
-  return scan_file_path(db_path, scan_id, ".reserve");
+  return scan_file_path(db_path, scan_id, kReserveSuffix);
 }
 
 Result<FileLock> lock_new_scan(const std::string& db_path, std::string_view scan_id) {
@@ -42,6 +78,21 @@ Result<FileLock> lock_new_scan(const std::string& db_path, std::string_view scan
   if (!lock->taken()) return make_error("The scan lock " + *path + " is held by another process.");
   return lock;
 }
+
+Result<FileLock> try_lock_store_starts(const std::string& db_path) {
+  return FileLock::try_lock(folder_of(db_path) + "starts.lock", true);
+}
+
+void clear_leftover_scan_files(const std::string& db_path) {
+  for (const std::string& scan : scans_with_files(db_path)) {
+    auto lock = try_lock_stored_scan(db_path, scan);
+    if (!lock || lock->attempt() == FileLock::Attempt::held_elsewhere) continue;
+    remove_leftover_reserve(*scan_reserve_path(db_path, scan));
+    lock->remove_and_release();
+  }
+}
+
+bool leftover_scan_files_present(const std::string& db_path) { return !scans_with_files(db_path).empty(); }
 
 Result<FileLock> try_lock_stored_scan(const std::string& db_path, std::string_view scan_id) {
   auto path = scan_lock_path(db_path, scan_id);

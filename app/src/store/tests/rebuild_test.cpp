@@ -1,6 +1,7 @@
 #include "kestova/store/rebuild.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <functional>
@@ -222,6 +223,66 @@ TEST_F(Repair, ARepairIsLeftForLaterWhileAnotherProcessScans) {
   EXPECT_EQ(load_scan(db_, "dead")->files, 2u);
   EXPECT_EQ(load_scan(db_, "knew-why")->status, "failed");
   EXPECT_EQ(load_scan(db_, "knew-why")->error, "database or disk is full");
+}
+
+int give_up_at_once(void* waits, int) {
+  ++*static_cast<int*>(waits);
+  return 0;
+}
+
+// Another process that holds the starts (one starting a scan, or repairing) or the write lock (a writer
+// stopped in the middle, say) never holds up a start-up: the repair is left for a later start, without
+// asking for the write lock in the first case and without entering the engine's busy wait in the second.
+TEST_F(Repair, ARepairNeverWaitsForAnotherProcess) {
+  store_dead_scan(db_, "dead", 2);
+  int asked = 0;
+  RepairSeams seams;
+  seams.before_write_lock = [&asked] { ++asked; };
+  {
+    auto starts = try_lock_store_starts(db_path_);
+    ASSERT_TRUE(starts && starts->taken());
+    ASSERT_TRUE(repair_interrupted_scans(db_, db_path_, seams));
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(load_scan(db_, "dead")->status, "scanning");
+  }
+  {
+    Connection writer = connect();
+    ASSERT_TRUE(execute_batch(writer, kBeginImmediate));
+    int waits = 0;
+    ASSERT_EQ(sqlite3_busy_handler(db_.handle(), give_up_at_once, &waits), SQLITE_OK);
+    ASSERT_TRUE(repair_interrupted_scans(db_, db_path_));
+    EXPECT_EQ(waits, 0);
+    EXPECT_EQ(load_scan(db_, "dead")->status, "scanning");
+    ASSERT_TRUE(execute_batch(writer, kCommit));
+  }
+  ASSERT_TRUE(repair_interrupted_scans(db_, db_path_));
+  EXPECT_EQ(load_scan(db_, "dead")->status, "failed");
+}
+
+// Lock and reserve files that no live scan holds (left where the folder could not be written when a scan
+// ended, or by a repairer killed right after its commit, or with no scan stored at all) are cleared by a
+// start-up; a live scan's stay, and so does its record.
+TEST_F(Repair, FilesThatNoLiveScanHoldsAreCleared) {
+  const std::string ended = "0b5c3d2e-1f00-4a00-8000-0000000000e3";
+  const std::string unknown = "0b5c3d2e-1f00-4a00-8000-0000000000e4";
+  const std::string live = "0b5c3d2e-1f00-4a00-8000-0000000000e5";
+  ScanInfo done = make_scan(ended);
+  done.status = "completed";
+  ASSERT_TRUE(save_scan(db_, done));
+  ASSERT_TRUE(save_scan(db_, make_scan(live)));
+  auto held = lock_new_scan(db_path_, live);
+  ASSERT_TRUE(held) << held.error();
+  for (const std::string& id : {ended, unknown, live}) testing::write_file(*scan_reserve_path(db_path_, id), "r");
+  for (const std::string& id : {ended, unknown}) testing::write_file(*scan_lock_path(db_path_, id), "");
+
+  ASSERT_TRUE(repair_interrupted_scans(db_, db_path_));
+  for (const std::string& id : {ended, unknown}) {
+    EXPECT_FALSE(std::filesystem::exists(*scan_lock_path(db_path_, id))) << id;
+    EXPECT_FALSE(std::filesystem::exists(*scan_reserve_path(db_path_, id))) << id;
+  }
+  EXPECT_TRUE(std::filesystem::exists(*scan_lock_path(db_path_, live)));
+  EXPECT_TRUE(std::filesystem::exists(*scan_reserve_path(db_path_, live)));
+  EXPECT_EQ(load_scan(db_, live)->status, "scanning");
 }
 
 // No live scan can hold a lock that is not a regular file: the scan is repaired and the entry removed,

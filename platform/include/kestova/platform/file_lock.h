@@ -1,6 +1,8 @@
-// An advisory whole-file lock (flock) that says "a live process is using this": the kernel drops it when
-// the holder's process ends in any way, a kill -9 included, so a lock that can be taken proves its last
-// holder is gone. The descriptor is close-on-exec, so no child process keeps the lock after its parent.
+// An advisory whole-file lock that says "a live process is using this": a lock of an open file description,
+// which the kernel drops when the holder's process ends in any way, a kill -9 included, so a lock that can
+// be taken proves its last holder is gone. Two opens contend even within one process. The descriptor is
+// close-on-exec, so no child process keeps the lock after its parent. The holder notes its process id in
+// the file, for the short wait on a holder that is still exiting.
 //
 // Threading: one thread at a time per object; the lock is per open file, not per thread.
 #pragma once
@@ -26,10 +28,11 @@ class FileLock {
   // removed, only contended for. An entry that cannot be removed answers `no_file`: no live process can
   // hold it either, nor put a lock file in its place.
   static Result<FileLock> try_lock_replacing_odd(const std::string& path);
-  // Who holds the lock at `path`: a live process (this one included), none, or it cannot be told. Read
-  // from the system's list of locks without opening the file, so that looks at the same time never see
-  // each other; a holder whose process is ending is none, and an entry that is not a regular file never
-  // is held.
+  // Who holds the lock at `path`: a live process (this one included), none, or it cannot be told. The
+  // kernel is asked whether the lock could be taken, without taking it, so that looks at the same time
+  // never see each other and a holder is never missed, whatever other locks do meanwhile. A holder whose
+  // process is still exiting counts as live until it has let go; an entry that is not a regular file
+  // never is held.
   enum class Holding { none, live, unknown };
   static Holding holding(const std::string& path);
 

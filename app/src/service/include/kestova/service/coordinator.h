@@ -6,7 +6,8 @@
 // after the job and any failure record. cancel_scan and cancel_scans_on_close at any time.
 // Threading: begin_scan on the blocking pool, cancel_scan and the close listener on the caller's (main)
 // thread, scan_worker on its own thread. The lock of running_scans is held by begin_scan from the
-// running-scan check to the start of the thread, so two scans never start at once.
+// running-scan check to the start of the thread, so two scans never start at once; across processes, the
+// store's start lock is held from the look for a scan elsewhere to the first records.
 #pragma once
 
 #include <memory>

@@ -5,6 +5,7 @@
 // Order: command_runtime() creates both pools on first use; they live until the process ends.
 // Threading: post() may be called from any thread. Work runs in the order posted within one pool,
 // spread over its threads. Work that throws is contained: the exception is dropped, the thread lives on.
+// A pool whose threads could not all be started runs on those that did; one without any refuses work.
 #pragma once
 
 #include <condition_variable>
@@ -12,19 +13,24 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include "kestova/common/result.h"
 
 namespace kestova {
 
 class WorkerPool {
  public:
+  // Never throws for a thread that cannot be started (too little memory, say).
   explicit WorkerPool(std::size_t threads);
   ~WorkerPool();  // runs what is queued, then joins
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  void post(std::function<void()> work);
+  // Queues `work`, or fails, with the system's reason, when no thread of the pool could be started.
+  Status post(std::function<void()> work);
 
  private:
   void run();
@@ -34,6 +40,7 @@ class WorkerPool {
   std::deque<std::function<void()>> queue_;  // guarded by mutex_
   bool stopping_ = false;                    // guarded by mutex_
   std::vector<std::thread> threads_;
+  std::string start_failure_;  // why the first thread that could not be started did not
 };
 
 struct CommandRuntime {

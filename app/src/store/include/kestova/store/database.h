@@ -8,6 +8,8 @@
 // Threading: a Connection belongs to the thread that opened it and is never shared.
 #pragma once
 
+#include <chrono>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -55,6 +57,9 @@ Status apply_schema(Connection& connection);
 
 // Runs SQL text as a batch of statements without parameters (the transaction batches above).
 Status execute_batch(Connection& connection, std::string_view sql);
+// "BEGIN IMMEDIATE" that waits at most `wait` (0: not at all) for another connection's write lock, in place
+// of the busy time-out, and then fails as busy; the connection keeps its time-out for everything else.
+Status begin_immediate_within(Connection& connection, std::chrono::milliseconds wait);
 
 // A single-row query with ?1 = scan id; column 0 as an unsigned count. No row fails with the no-rows text.
 Result<std::uint64_t> query_count(Connection& connection, std::string_view sql, std::string_view scan_id);

@@ -34,6 +34,19 @@ bool scan_run_by_live_process(const std::string& db_path, std::string_view scan_
 // be looked at tells nothing about the others, so it does not count here.
 bool any_scan_run_by_live_process(const std::vector<ScanInfo>& scans, const std::string& db_path);
 
+// "starts.lock" beside scans.db, taken without waiting and created when missing: held by a start from its
+// look for a scan running elsewhere to the new scan's first records, and by the start-up repair, so that
+// the look and the claim are one step for every process on the store. It is never removed.
+Result<FileLock> try_lock_store_starts(const std::string& db_path);
+
+// Removes the lock and reserve files beside scans.db that no live scan holds: those of scans that ended
+// where the folder could not be written, or whose repairer died right after its commit. Only while the
+// starts are held, so that no new scan's lock file is taken from under it. Looks at a bounded number of
+// entries.
+void clear_leftover_scan_files(const std::string& db_path);
+// Whether any lock or reserve file of a scan is beside scans.db, live or not.
+bool leftover_scan_files_present(const std::string& db_path);
+
 // "scan-<id>.reserve" beside scans.db: the disk space a running scan keeps for its last records, or
 // nothing for an id that this program never makes.
 std::optional<std::string> scan_reserve_path(const std::string& db_path, std::string_view scan_id);
