@@ -10,6 +10,7 @@
 #include "kestova/service/coordinator.h"
 #include "kestova/store/database.h"
 #include "kestova/store/scan_lock.h"
+#include "kestova/store/sqlite.h"
 #include "tests/service_fixture.h"
 
 namespace kestova::testing {
@@ -92,6 +93,27 @@ TEST_F(BeginScanTest, RefusesWhileAnotherProcessRunsAScan) {
   Result<ScanInfo> started = begin_scan(local_request(root), state_);
   ASSERT_TRUE(started) << started.error();
   wait_until_idle();
+}
+
+// A record that cannot be read is passed over by the look, as by the list: it must not hide the live scan
+// of another process beside it.
+TEST_F(BeginScanTest, ADamagedRecordDoesNotHideAScanRunningElsewhere) {
+  const std::string elsewhere = "0b5c3d2e-1f00-4a00-8000-0000000000e2";
+  store_scanning_scan(elsewhere, "2026-12-16T08:00:00+00:00");
+  {
+    Connection db = connect();
+    auto insert = Statement::prepare(db,
+                                     "INSERT INTO scans VALUES('0b5c3d2e-1f00-4a00-8000-0000000000e3',"
+                                     "'2026-12-16T09:00:00+00:00',CAST(x'7bff7d' AS TEXT))");
+    ASSERT_TRUE(insert && insert->run());
+  }
+  const std::filesystem::path root = folder_ / "tree";
+  make_tree(root, 1, 1);
+  auto held = lock_new_scan(state_->db_path, elsewhere);
+  ASSERT_TRUE(held && held->taken());
+  Result<ScanInfo> refused = begin_scan(local_request(root), state_);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), kScanRunningElsewhere);
 }
 
 TEST_F(BeginScanTest, OfTwoStartsAtOnceExactlyOneSucceeds) {
