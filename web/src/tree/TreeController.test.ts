@@ -236,6 +236,29 @@ describe("refreshing a running scan", () => {
     expect(backend.calls).toHaveLength(4);
   });
 
+  it("writes nothing for a refresh that brings what is shown, and keeps the children that did not change", async () => {
+    const backend = backend_with_folders();
+    const tree = await mounted(backend, { scanStatus: "scanning" });
+    tree.toggle_folder(node_of(backend, 1));
+    await settle();
+    let changes = 0;
+    tree.subscribe(() => (changes += 1));
+    const before = tree.snapshot();
+    tree.tick();
+    await settle();
+    expect(changes).toBe(0);
+    expect(tree.snapshot()).toBe(before);
+
+    // One file of a grows: only its record is new, and b, c and d keep theirs.
+    backend.add(make_file(10001, "a1", 1, { logicalBytes: "999" }));
+    tree.tick();
+    await settle();
+    expect(changes).toBe(1);
+    const [shown, held] = [tree.snapshot().cache, before.cache];
+    expect(shown.get(0)!.children).toBe(held.get(0)!.children);
+    expect(shown.get(1)!.children.map((node, index) => node === held.get(1)!.children[index])).toEqual([true, false, true]);
+  });
+
   it("retries a failed root on its own only while the scan runs", async () => {
     const backend = backend_with_folders();
     backend.fail = () => "This folder is not available yet.";
