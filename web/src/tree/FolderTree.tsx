@@ -36,6 +36,7 @@ import {
   type ActionLineFocus,
 } from "./TreeStatusRow";
 import { tree_successor } from "./tree_successor";
+import { focus_is_idle } from "../shared/focus_handoff";
 import { use_focus_region } from "../shared/use_focus_region";
 import { from_inner_control, is_tree_key, tree_key_action, type TreeItemRow, type TreeKeyAction } from "./tree_keys";
 import { ROOT_ID, type NodeRow, type TreeRow } from "./tree_types";
@@ -217,9 +218,14 @@ function FolderTreeView(props: FolderTreeProps) {
     const key = pendingFocus.current;
     if (key === null) return;
     const element = key.startsWith("node:") ? rowElements.current.get(Number(key.slice(5))) : lineElements.current.get(key);
-    if (element === undefined) return;
-    pendingFocus.current = null;
-    element.focus();
+    if (element !== undefined) {
+      pendingFocus.current = null;
+      // Never over the person's own move: only while the focus is still in the tree or rests on nothing.
+      const grid = gridRef.current;
+      if (grid !== null && (focus_is_idle() || grid.contains(document.activeElement))) element.focus();
+    } else if (!items.some((row) => focus_key(row) === key)) {
+      pendingFocus.current = null;
+    }
   });
 
   if (!active) return null;

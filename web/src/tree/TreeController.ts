@@ -158,12 +158,18 @@ export class TreeController {
     }
   }
 
-  // The live refresh's tick: never stacks on a refresh, a running load or a waiting request.
+  // The live refresh's tick: never stacks on a refresh, a running load or a waiting request. A folder that its own
+  // last load found complete has been walked to its end: nothing in it changes before the scan ends, when the
+  // final refresh reads every folder again. With thousands of rows open, those are most of the folders shown.
   tick(): void {
     if (!this.host.desktop || !this.settings.active || this.settings.scanStatus !== "scanning") return;
     if (!this.is_idle()) return;
     this.refresh.inProgress = true;
-    for (const id of this.visible_ids_in_order()) this.loads.add(id, refresh_target(this.branch(id)), true);
+    for (const id of this.visible_ids_in_order()) {
+      const branch = this.branch(id);
+      if (branch?.node?.complete === true && branch.revision > 0) continue;
+      this.loads.add(id, refresh_target(branch), true);
+    }
     this.pump_load_queue();
   }
 
