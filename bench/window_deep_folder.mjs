@@ -21,7 +21,7 @@ if (!depth_text || binaries.length === 0) {
   process.exit(2);
 }
 const DEPTH = Number(depth_text);
-const LIMIT_S = 120;
+const LIMIT_S = 60;
 const BOTTOM = 'bottom-of-the-chain';
 
 const console_of = (binary) => join(dirname(binary), 'tools', 'kestova-cmd');
@@ -47,9 +47,9 @@ for level in range(depth):
     node_id = first + level
     name = bottom if level == depth - 1 else "d%d" % level
     path = "top/.../" + name
-    record = list(template)
-    record[0], record[1], record[2], record[3] = node_id, parent, name, path
-    rows.append((scan_id, node_id, parent, name, path, "directory", record[5], record[6], json.dumps(record)))
+    record = dict(template, id=node_id, parentId=parent, name=name, path=path)
+    rows.append((scan_id, node_id, parent, name, path, "directory", record["logicalBytes"], record["allocatedBytes"],
+                 json.dumps(record, separators=(",", ":"))))
     parent = node_id
 connection.executemany("INSERT INTO nodes VALUES (?,?,?,?,?,?,?,?,?)", rows)
 connection.commit()
@@ -74,7 +74,7 @@ function browse_from_console(binary, store) {
   const parsed = JSON.parse(answer);
   return {
     browse_s: Math.round(seconds * 100) / 100,
-    answer_mb: Math.round((Buffer.byteLength(answer) / 1e6) * 100) / 100,
+    answer_kb: Math.round(Buffer.byteLength(answer) / 1000),
     ancestors: parsed.ok ? parsed.value.ancestors.length : parsed.error,
   };
 }
@@ -114,11 +114,13 @@ async function open_in_window(binary, store) {
       .some((b) => b.textContent.includes(arguments[0]))`, BOTTOM), 'the search result', 60000);
     await sleep(1000);
     const before_mib = WEB_PSS(program);
-    let drawn_ms = null;
-    try {
-      drawn_ms = await driver.executeAsyncScript(OPEN_BOTTOM, BOTTOM);
-    } catch (error) {
-      return { drawn_ms: `not within ${LIMIT_S} s (${error.name})`, web_mib_before: before_mib, web_mib: WEB_PSS(program) };
+    // A page that is busy cannot end the driver's own script time-out: the limit is kept here.
+    let timer;
+    const limit = new Promise((resolve) => (timer = setTimeout(() => resolve('limit'), LIMIT_S * 1000)));
+    const drawn_ms = await Promise.race([driver.executeAsyncScript(OPEN_BOTTOM, BOTTOM), limit])
+      .catch((error) => error.name).finally(() => clearTimeout(timer));
+    if (typeof drawn_ms !== 'number') {
+      return { drawn_ms: `not within ${LIMIT_S} s (${drawn_ms})`, web_mib_before: before_mib, web_mib: WEB_PSS(program) };
     }
     const asked = Date.now();
     await driver.executeScript('return 1');
