@@ -7,10 +7,9 @@
 //   bash web/e2e/run_suite.sh bench/window_dom_control.mjs PROGRAM DATA_FOLDER [STEPS]
 //
 // DATA_FOLDER holds a scans.db whose newest scan is opened (copied, never written).
-import { copyFileSync, existsSync, mkdirSync, readFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { make_profile, remove_profile, start_program, wait_until } from '../web/e2e/harness.mjs';
-import { pss_by_process } from './process_memory.mjs';
+import { readFileSync } from 'node:fs';
+import { remove_profile, wait_until } from '../web/e2e/harness.mjs';
+import { start_on_stored_scans } from './stored_scan_window.mjs';
 
 const [binary, data_folder, steps_text = '1500'] = process.argv.slice(2);
 if (!binary || !data_folder) {
@@ -50,17 +49,8 @@ function slope(points) {
 }
 
 async function session(name, steps_of) {
-  const profile = make_profile('kestova-dom-control-');
-  mkdirSync(profile.data, { recursive: true });
-  for (const file of ['scans.db', 'scans.db-wal', 'scans.db-shm']) {
-    if (existsSync(join(data_folder, file))) copyFileSync(join(data_folder, file), join(profile.data, file));
-  }
-  const program = await start_program({ binary, profile });
+  const { profile, program, web_anon } = await start_on_stored_scans(binary, data_folder, 'kestova-dom-control-');
   const { driver } = program;
-  const web_anon = () => {
-    const web = program.pids().filter((pid) => readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces'));
-    return pss_by_process(web)['WebKitWebProces anon'];
-  };
   try {
     await wait_until(() => driver.executeScript(shown('.recent-item')), 'the stored scan on the home page');
     await driver.executeScript(click('.recent-item'));
