@@ -16,11 +16,10 @@
 // DATA_FOLDER holds a scans.db whose newest scan is opened (copied, never written); a scan of /usr gives
 // folders of more than 200 children. Steps are the page's own clicks, run in the page, so that the driver's
 // reads stay few.
-import { copyFileSync, existsSync, mkdirSync, readFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { make_profile, remove_profile, start_program, wait_until } from '../web/e2e/harness.mjs';
+import { readFileSync } from 'node:fs';
+import { remove_profile, wait_until } from '../web/e2e/harness.mjs';
 import { median } from './median.mjs';
-import { pss_by_process } from './process_memory.mjs';
+import { start_on_stored_scans } from './stored_scan_window.mjs';
 
 const [binary, data_folder, steps_text = '2000', runs_text = '1'] = process.argv.slice(2);
 if (!binary || !data_folder) {
@@ -92,17 +91,8 @@ const two_places = (value) => Math.round(value * 100) / 100;
 
 // One session in a fresh profile and a fresh program: its readings, and its fitted growth after step 500.
 async function one_session(run) {
-  const profile = make_profile('kestova-long-session-');
-  mkdirSync(profile.data, { recursive: true });
-  for (const name of ['scans.db', 'scans.db-wal', 'scans.db-shm']) {
-    if (existsSync(join(data_folder, name))) copyFileSync(join(data_folder, name), join(profile.data, name));
-  }
-  const program = await start_program({ binary, profile });
+  const { profile, program, web_anon } = await start_on_stored_scans(binary, data_folder, 'kestova-long-session-');
   const { driver } = program;
-  const web_anon = () => {
-    const web = program.pids().filter((pid) => readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces'));
-    return pss_by_process(web)['WebKitWebProces anon'];
-  };
   const samples = [];
   try {
     await wait_until(() => driver.executeScript(shown('.recent-item')), 'the stored scan on the home page');

@@ -17,12 +17,13 @@
 // so every scan finds it cached. Each PROGRAM's console is its build's tools/kestova-cmd, and its held-scan library
 // its build's e2e/ (as hold_scan finds it). Every round runs every program's steps once, so the load of a shared
 // machine falls on all alike. Prints one JSON line per step and then the medians per program, with the load.
-import { execFileSync, spawn } from 'node:child_process';
-import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { call, hold_scan, make_profile, make_scratch, remove_profile, start_program, wait_until } from '../web/e2e/harness.mjs';
-import { page_of } from '../web/e2e/scans/page.mjs';
 import { median } from './median.mjs';
+import { TICKS_PER_SECOND, cpu_over_time as cpu_over, role_of, sleep, start_from_dialog as dialog_scan, ticks_of }
+  from './window_cpu.mjs';
 
 const [rounds_text, folders_text, ...binaries] = process.argv.slice(2);
 if (!rounds_text || !folders_text || binaries.length === 0) {
@@ -40,9 +41,6 @@ const SETTLE_MS = 3000;
 const HELD_LISTING = 40;
 const SCAN_LIMIT_MS = 15 * 60 * 1000;
 const TWO_CORES = '0,1';
-const TICKS_PER_SECOND = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const load = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 
 function make_tree(root) {
@@ -51,61 +49,6 @@ function make_tree(root) {
     mkdirSync(folder, { recursive: true });
     for (let f = 0; f < FILES_PER_FOLDER; f++) writeFileSync(join(folder, `file-${f}.dat`), 'x'.repeat(f % 50));
   }
-}
-
-// CPU time so far of a process (all its threads, the ended ones included), in clock ticks.
-function ticks_of(pid) {
-  try {
-    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    return Number(fields[11]) + Number(fields[12]);
-  } catch {
-    return 0;  // ended meanwhile
-  }
-}
-
-const role_of = (pid) => {
-  try {
-    const name = readFileSync(`/proc/${pid}/comm`, 'utf8');
-    return name.startsWith('WebKitWebProces') ? 'web' : name.startsWith('WebKitNetworkPr') ? 'network' : 'ui';
-  } catch {
-    return 'gone';
-  }
-};
-
-// The X server of this display (run_suite.sh starts one per run).
-function x_server() {
-  const display = process.env.DISPLAY ?? '';
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const args = readFileSync(`/proc/${entry}/cmdline`, 'utf8').split('\0');
-      if (args[0].endsWith('Xvfb') && args.includes(display)) return Number(entry);
-    } catch {
-      // ended meanwhile
-    }
-  }
-  return undefined;
-}
-
-// % of one core over MEASURE_MS, per role of the program's processes, their total, and the X server's.
-async function cpu_over_time(program) {
-  const pids = program.pids();
-  const xvfb = x_server();
-  const before = pids.map(ticks_of);
-  const x_before = xvfb === undefined ? 0 : ticks_of(xvfb);
-  const started = Date.now();
-  await sleep(MEASURE_MS);
-  const seconds = (Date.now() - started) / 1000;
-  const percent = (ticks) => Math.round((ticks / TICKS_PER_SECOND / seconds) * 1000) / 10;
-  const found = {};
-  pids.forEach((pid, i) => {
-    const role = role_of(pid);
-    found[role] = Math.round(((found[role] ?? 0) + percent(ticks_of(pid) - before[i])) * 10) / 10;
-  });
-  found.window = Math.round(Object.values(found).reduce((sum, value) => sum + value, 0) * 10) / 10;
-  found.x_server = xvfb === undefined ? null : percent(ticks_of(xvfb) - x_before);
-  return found;
 }
 
 // Every thread of every process of the program runs on the two cores from now on; threads started later inherit it.
@@ -131,16 +74,8 @@ function console_scan(binary) {
   return store_seconds(final.value);
 }
 
-// Starts a scan of the tree from the New scan dialog, as a person does; the page then shows its explorer.
-// `on_start` is called just before "Start scanning" is clicked.
-async function start_from_dialog(driver, on_start = () => {}) {
-  const page = page_of(driver);
-  await (await page.find("//button[.//*[normalize-space(text())='New scan']]")).click();
-  await page.type_into('Starting folder', tree);
-  on_start();
-  await (await page.button('Start scanning')).click();
-  await wait_until(() => driver.executeScript('return document.querySelector(".explorer") !== null'), 'the explorer');
-}
+const cpu_over_time = (program) => cpu_over(program, MEASURE_MS);
+const start_from_dialog = (driver, on_start) => dialog_scan(driver, tree, on_start);
 
 const heading = (driver) => driver.executeScript('return document.querySelector(".explorer-heading")?.textContent ?? ""');
 

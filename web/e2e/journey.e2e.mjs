@@ -12,6 +12,7 @@ import {
   Suite, assert, call, choose_path, hold_scan, make_profile, page_storage_value, start_program, wait_for, wait_until,
 } from './harness.mjs';
 import { window_of, xpaths } from './journey/page.mjs';
+import { reveal_in_tree } from './tree_scroll.mjs';
 import { LARGE_FILES_PER_FOLDER, make_journey_trees } from './journey/trees.mjs';
 
 const binary = process.argv[2];
@@ -159,10 +160,9 @@ suite.test('a scan started from the dialog runs live in the tree view, rows appe
   const label = await wait_for(() => page.script(first_folder), Boolean, 'a folder row under the root');
   const name = label.replace(/ (Still scanning|Incomplete measurement)$/, '');
   await page.click(xpaths.treeitem(label));
+  await reveal_in_tree(page.driver, `Show more in ${name}`);
   await page.find(xpaths.treeitem(`Show more in ${name}`));
   await page.find(`${TREE}//*[normalize-space(.)='200 of ${LARGE_FILES_PER_FOLDER}']`);
-  await page.script('document.querySelector(`[aria-label="Show more in ${arguments[0]}"]`)'
-    + "?.scrollIntoView({ block: 'center' })", name);
   await page.screenshot('tree-live-dark');
 
   await page.click(xpaths.button('Stop scan'));

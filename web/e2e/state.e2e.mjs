@@ -14,6 +14,7 @@ import {
 import { Key } from 'selenium-webdriver';
 import { NEW_SCAN_BUTTON, is_button_blue, steepest_step, window_picture } from './screen.mjs';
 import { page_of } from './scans/page.mjs';
+import { reveal_in_tree } from './tree_scroll.mjs';
 
 const binary = process.argv[2];
 if (!binary) {
@@ -142,6 +143,7 @@ suite.test('the folder tree cuts a long name short in its status line', () =>
   with_window(async (driver) => {
     await show_small_tree(driver);
     await wait_click(driver, By.css(`[role="treeitem"][aria-label="${long_name}"]`), 'the long folder');
+    await reveal_in_tree(driver, `Show more in ${long_name}`);
     const more = await wait_displayed(driver, By.css(`[aria-label="Show more in ${long_name}"] .tree-more-button`),
       'the show-more button');
     // The button stays inside its line: its text is cut, not run past the row.
@@ -164,6 +166,7 @@ suite.test('a show-more line that Tab reaches shows the focus ring', () =>
   with_window(async (driver) => {
     await show_small_tree(driver);
     await wait_click(driver, By.css('[role="treeitem"][aria-label="many"]'), 'the many row');
+    await reveal_in_tree(driver, 'Show more in many');
     // A click on the line's count makes the line the tree's Tab stop without pressing it, and leaves no mark of
     // keyboard use: only the engine's own :focus-visible can draw the ring when Tab comes back to it.
     await wait_click(driver, By.xpath("//*[@aria-label='Show more in many']/*[normalize-space(.)='200 of 205']"),
@@ -274,6 +277,7 @@ suite.test('no view or dialog has a critical accessibility finding, in either th
         await wait_displayed(driver, By.css('[role="treeitem"][aria-label="docs"]'), 'the tree');
         const many = await wait_displayed(driver, By.css('[role="treeitem"][aria-label="many"]'), 'the many row');
         if ((await many.getAttribute('aria-expanded')) !== 'true') await many.click();
+        await reveal_in_tree(driver, 'Show more in many');
         await wait_displayed(driver, By.xpath("//*[@role='tree']//*[normalize-space(.)='Show more in many']"),
           'its show-more line');
       }],

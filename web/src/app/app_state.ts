@@ -1,6 +1,6 @@
 import { matches_poll_key, type ExplorerState, type PollKey } from "../explorer/explorer_state";
 import { search_has_content } from "../explorer/explorer_view";
-import { kept_if_same } from "../explorer/same_answer";
+import { kept_if_same } from "../shared/same_answer";
 import type { ViewMode } from "../shared/choices";
 import type { BrowseResult, NodeInfo, ScanInfo, SourceKind } from "../shared/records";
 import { merge_scan_into_list } from "./scan_list";

@@ -392,6 +392,39 @@ describe("a search of blanks in the tree view", () => {
   });
 });
 
+describe("the breadcrumb of a deep folder", () => {
+  // A chain of folders d1 … d40 below the root; the open folder is d40.
+  const chain = Array.from({ length: 40 }, (_, i) =>
+    make_node({ id: i + 1, parentId: i, name: `d${i + 1}`, path: `d${i + 1}`, kind: "directory" }),
+  );
+  const root = make_browse([]).node;
+  const deepest = chain[39];
+
+  // The backend names the root and the nearest ancestors of a deep folder, or (an older answer) every one of them.
+  it.each([
+    ["the root and the nearest ancestors", [root, ...chain.slice(31, 39)]],
+    ["every ancestor", [root, ...chain.slice(0, 39)]],
+  ])("shows the root, an ellipsis and the nearest ancestors when the answer holds %s", async (_case, ancestors) => {
+    const scan = make_scan();
+    serve(scan, (args) => {
+      if (args.nodeId === deepest.id) return make_browse([], { node: deepest, ancestors });
+      return args.nodeId === 0 ? make_browse([deepest]) : make_browse([], { node: chain[Number(args.nodeId) - 1] });
+    });
+    await open_scan(scan);
+    fireEvent.click(screen.getByRole("button", { name: "Open folder d40, 100 B" }));
+    await tick();
+    const trail = within(screen.getByRole("navigation", { name: "Folder breadcrumbs" }));
+    const nearest = Array.from({ length: 8 }, (_, i) => `d${32 + i}`);
+    expect(trail.getAllByRole("button").map((button) => button.textContent)).toEqual(["Scan root", "Photos", ...nearest]);
+    expect(trail.getByText("…")).toBeTruthy();
+    expect(trail.getByText("d40")).toBeTruthy();
+
+    fireEvent.click(trail.getByRole("button", { name: "d35" }));
+    await tick();
+    expect(calls("browse").at(-1)).toMatchObject({ nodeId: 35 });
+  });
+});
+
 describe("an entry still being measured", () => {
   it.each([
     ["running", "scanning", "Still scanning"],

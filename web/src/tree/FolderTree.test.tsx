@@ -220,6 +220,65 @@ describe("FolderTree", () => {
   });
 });
 
+describe("FolderTree at any size", () => {
+  // The scrolled part of the tree, laid out as the stylesheet draws it: 360 px high (the test document lays out
+  // nothing). Rows are 36 px high.
+  let scrollTop = 0;
+  beforeEach(() => {
+    scrollTop = 0;
+    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockImplementation(function (this: HTMLElement) {
+      return this.classList.contains("tree-scroll") ? 360 : 0;
+    });
+    vi.spyOn(HTMLElement.prototype, "scrollTop", "get").mockImplementation(function (this: HTMLElement) {
+      return this.classList.contains("tree-scroll") ? scrollTop : 0;
+    });
+  });
+  afterEach(() => vi.restoreAllMocks());
+
+  async function render_wide_root(count: number) {
+    for (let id = 100; id < 100 + count; id += 1) server.backend!.add(make_file(id, `f${id - 100}`, 0, { logicalBytes: "1" }));
+    await render_tree();
+    act(() => item("scan").focus());
+    // The show-more line is the last item, far below the view: the keys reach it.
+    for (let loaded = 200; loaded < count + 3; loaded += 200) {
+      await press("End");
+      expect(document.activeElement).toBe(screen.getByRole("treeitem", { name: "Show more in scan" }));
+      await press("Enter");
+    }
+  }
+
+  it("holds only the rows around the view, each with its place among its folder's items", async () => {
+    await render_wide_root(1000);
+    const shown = shown_items();
+    expect(shown.length).toBeLessThan(40);
+    expect(shown.slice(0, 3)).toEqual(["scan", "docs", "empty"]);
+    const docs = item("docs");
+    expect([docs.getAttribute("aria-posinset"), docs.getAttribute("aria-setsize")]).toEqual(["1", "1003"]);
+
+    // 500 rows down: the rows there are drawn, and the first ones are not.
+    scrollTop = 500 * 36;
+    await act(async () => {
+      fireEvent.scroll(document.querySelector(".tree-scroll")!);
+      await new Promise((resolve) => requestAnimationFrame(resolve));
+    });
+    expect(shown_items()).toContain("f500");
+    expect(shown_items()).not.toContain("docs");
+    expect(shown_items().length).toBeLessThan(40);
+  });
+
+  it("moves the focus with the keys to rows that were not drawn", async () => {
+    await render_wide_root(1000);
+    act(() => item("scan").focus());
+    await press("End");
+    expect(document.activeElement).toBe(item("f999"));
+    expect(item("f999").getAttribute("aria-posinset")).toBe("1003");
+    await press("ArrowUp");
+    expect(document.activeElement).toBe(item("f998"));
+    await press("Home");
+    expect(document.activeElement).toBe(item("scan"));
+  });
+});
+
 describe("FolderTree keyboard", () => {
   // Each case starts with docs expanded and the focus on the named row; the keys run in order.
   it.each<[string, string, string[], string, string[]?]>([
@@ -281,20 +340,24 @@ describe("FolderTree keyboard", () => {
 });
 
 describe("FolderTree focus", () => {
-  it("moves the focus to the nearest ancestor still shown when a refresh removes the focused row", async () => {
+  it.each([
+    ["the focused row", () => item("plan.txt")],
+    ["the tree grid itself", () => screen.getByRole("tree")],
+  ])("moves the focus from %s to the nearest ancestor shown when a refresh removes the current row", async (_case, holder) => {
     const view = await render_tree({ scanStatus: "scanning" });
     fireEvent.click(item("docs"));
     await act(settle);
     fireEvent.click(item("drafts"));
     await act(settle);
-    act(() => item("plan.txt").focus());
+    fireEvent.click(item("plan.txt"));
+    act(() => holder().focus());
     // drafts vanished from the scan's pages; the final refresh brings docs without it.
     server.backend!.remove(4);
     view.rerender(<FolderTree {...props({ scanStatus: "completed" })} />);
     await act(settle);
     expect(shown_items()).toEqual(["scan", "docs", "memo.txt", "empty", "song.mp3"]);
-    expect(document.activeElement).toBe(item("docs"));
     expect(item("docs").getAttribute("aria-selected")).toBe("true");
+    expect(document.activeElement).toBe(item("docs"));
   });
 
   it("gives the collapsed folder the focus when the current row was inside it", async () => {

@@ -2,14 +2,17 @@ import ArrowDown from "lucide-react/icons/arrow-down";
 import ChevronsDownUp from "lucide-react/icons/chevrons-down-up";
 import LoaderCircle from "lucide-react/icons/loader-circle";
 import {
+  memo,
   useEffect,
   useId,
+  useLayoutEffect,
   useMemo,
   useRef,
   useState,
   useSyncExternalStore,
   type CSSProperties,
   type KeyboardEvent,
+  type RefObject,
 } from "react";
 import { in_desktop_shell } from "../client/in_desktop_shell";
 import { invoke_command } from "../client/invoke_command";
@@ -20,7 +23,10 @@ import { flatten_tree } from "./flatten_tree";
 import { recovery_target } from "./focus_recovery";
 import { use_recovery_record } from "./use_recovery_record";
 import { TreeController, type TreeSnapshot } from "./TreeController";
-import { TreeNodeRow } from "./TreeNodeRow";
+import { TreeNodeRow, type TreeRowActions } from "./TreeNodeRow";
+import { line_tops, window_parts } from "./row_window";
+import { sibling_positions } from "./sibling_positions";
+import { use_scroll_view } from "./use_scroll_view";
 import {
   action_line_key,
   ActionItem,
@@ -30,9 +36,10 @@ import {
   type ActionLineFocus,
 } from "./TreeStatusRow";
 import { tree_successor } from "./tree_successor";
+import { focus_is_idle } from "../shared/focus_handoff";
 import { use_focus_region } from "../shared/use_focus_region";
 import { from_inner_control, is_tree_key, tree_key_action, type TreeItemRow, type TreeKeyAction } from "./tree_keys";
-import { ROOT_ID, type NodeRow } from "./tree_types";
+import { ROOT_ID, type NodeRow, type TreeRow } from "./tree_types";
 import { line_key } from "./tree_successor";
 
 export interface FolderTreeProps {
@@ -68,9 +75,9 @@ function use_tree_controller({ scanId, scanStatus, metric, active }: FolderTreeP
   return controller;
 }
 
-function TreeHeader({ metric }: { metric: SizeMetric }) {
+function TreeHeader({ metric, headerRef }: { metric: SizeMetric; headerRef: RefObject<HTMLDivElement | null> }) {
   return (
-    <div className="tree-header" role="presentation">
+    <div className="tree-header" role="presentation" ref={headerRef}>
       <span>Name</span>
       <span className="tree-size-head">
         {metric === "allocated" ? "On disk" : "File size"}
@@ -108,21 +115,51 @@ function root_state(snapshot: TreeSnapshot): "rows" | "error" | "loading" {
   return root?.error ? "error" : "loading";
 }
 
-// The explorer's tree view: the whole scan as a lazily loaded folder tree that follows a running scan.
-export function FolderTree(props: FolderTreeProps) {
+// Lines drawn beyond each edge of the scrolled view.
+const MARGIN_LINES = 8;
+
+// The drawn heights of an entry's row and of a status line (tree.css), until the page has drawn one of each.
+const ROW_PX = 36;
+const STATUS_PX = 34;
+
+function line_height(row: TreeRow, heights: { row: number; status: number }): number {
+  return row.type === "node" ? heights.row : heights.status;
+}
+
+// The height of the first drawn element of the class inside the grid, or the value held.
+function drawn_height(grid: HTMLElement | null, selector: string, held: number): number {
+  const height = grid?.querySelector<HTMLElement>(selector)?.offsetHeight ?? 0;
+  return height > 0 ? height : held;
+}
+
+function focus_key(row: TreeItemRow): string {
+  return row.type === "node" ? `node:${row.node.id}` : action_line_key(row);
+}
+
+// The explorer's tree view: the whole scan as a lazily loaded folder tree that follows a running scan. Only the
+// lines in and near the scrolled view are in the document, so a tree of thousands of rows costs what a screenful
+// does; the items carry their level and their place among their folder's items.
+function FolderTreeView(props: FolderTreeProps) {
   const { metric, active, scanStatus, onFileSelect } = props;
   const controller = use_tree_controller(props);
   const snapshot = useSyncExternalStore(controller.subscribe, controller.snapshot);
   const gridRef = useRef<HTMLDivElement | null>(null);
+  const headerRef = useRef<HTMLDivElement | null>(null);
   const rowElements = useRef(new Map<number, HTMLDivElement>());
   const lineElements = useRef(new Map<string, HTMLDivElement>());
+  // The item a key, a recovery or an action moved to, when it is not drawn yet: it is focused once it is.
+  const pendingFocus = useRef<string | null>(null);
   // An action line the keys or a click made current; the current entry otherwise.
   const [currentLine, setCurrentLine] = useState<string | null>(null);
   // The browser shows no focus ring for a row focused from a key handler after a click: mark keyboard use ourselves.
   const [keyboardFocus, setKeyboardFocus] = useState(false);
+  const [heights, setHeights] = useState({ row: ROW_PX, status: STATUS_PX });
+  const [scrollRef, scrolled] = use_scroll_view();
 
   const flat = useMemo(() => flatten_tree(snapshot.cache, snapshot.expanded), [snapshot.cache, snapshot.expanded]);
   const nodeRows = useMemo(() => flat.rows.filter((row): row is NodeRow => row.type === "node"), [flat]);
+  const positions = useMemo(() => sibling_positions(flat.rows), [flat]);
+  const tops = useMemo(() => line_tops(flat.rows.map((row) => line_height(row, heights))), [flat, heights]);
   const columns = tree_columns(flat.maxDepth);
   const currentId = nodeRows.some((row) => row.node.id === snapshot.selectedId)
     ? snapshot.selectedId
@@ -132,20 +169,64 @@ export function FolderTree(props: FolderTreeProps) {
   const currentIndex = lineIndex >= 0 ? lineIndex : Math.max(0, items.findIndex((row) => row.type === "node" && row.node.id === currentId));
   const tabbable = items[currentIndex];
 
+  const focus_item = (key: string) => {
+    const element = key.startsWith("node:") ? rowElements.current.get(Number(key.slice(5))) : lineElements.current.get(key);
+    if (element === undefined) pendingFocus.current = key;
+    else element.focus();
+  };
+
   useEffect(() => {
     controller.attach_view({
       focus_inside: () => gridRef.current?.contains(document.activeElement) ?? false,
-      focus_row: (id) => rowElements.current.get(id)?.focus(),
+      focus_row: (id) => focus_item(`node:${id}`),
     });
     return () => controller.attach_view(undefined);
   }, [controller]);
 
-  const recovery = use_recovery_record(gridRef, rowElements, nodeRows, snapshot.selectedId);
+  const recovery = use_recovery_record(gridRef, rowElements, nodeRows, snapshot.selectedId, (id) => {
+    controller.select(id);
+    setCurrentLine(null);
+    focus_item(`node:${id}`);
+  });
   const region = use_focus_region<HTMLDivElement>(
     tree_successor(snapshot.cache, rowElements.current, (lostId) =>
-      recovery_target(recovery.current, lostId, (id) => rowElements.current.has(id)),
+      recovery_target(recovery.current, lostId, (id) => nodeRows.some((row) => row.node.id === id)),
     ),
   );
+
+  const latestOpen = useRef(onFileSelect);
+  latestOpen.current = onFileSelect;
+  // The same object for the whole life of the tree, so that rows drawn once are not drawn again for it.
+  const [actions] = useState<TreeRowActions>(() => ({
+    register: (id, element) => {
+      if (element === null) rowElements.current.delete(id);
+      else rowElements.current.set(id, element);
+    },
+    select: (node) => {
+      controller.select(node.id);
+      setCurrentLine(null);
+      recovery.record(node.id);
+    },
+    open: (node) => latestOpen.current(node),
+    toggle: (node) => controller.toggle_folder(node),
+  }));
+
+  useLayoutEffect(() => {
+    const row = drawn_height(gridRef.current, ".tree-row", heights.row);
+    const status = drawn_height(gridRef.current, ".tree-status-row", heights.status);
+    if (row !== heights.row || status !== heights.status) setHeights({ row, status });
+    const key = pendingFocus.current;
+    if (key === null) return;
+    const element = key.startsWith("node:") ? rowElements.current.get(Number(key.slice(5))) : lineElements.current.get(key);
+    if (element !== undefined) {
+      pendingFocus.current = null;
+      // Never over the person's own move: only while the focus is still in the tree or rests on nothing.
+      const grid = gridRef.current;
+      if (grid !== null && (focus_is_idle() || grid.contains(document.activeElement))) element.focus();
+    } else if (!items.some((row) => focus_key(row) === key)) {
+      pendingFocus.current = null;
+    }
+  });
 
   if (!active) return null;
   const state = root_state(snapshot);
@@ -156,11 +237,10 @@ export function FolderTree(props: FolderTreeProps) {
     if (row.type === "node") {
       controller.select(row.node.id);
       setCurrentLine(null);
-      rowElements.current.get(row.node.id)?.focus();
     } else {
       setCurrentLine(action_line_key(row));
-      lineElements.current.get(action_line_key(row))?.focus();
     }
+    focus_item(focus_key(row));
   };
   const apply_key_action = (action: TreeKeyAction) => {
     if (action.kind === "move") {
@@ -192,12 +272,39 @@ export function FolderTree(props: FolderTreeProps) {
     },
     onFocus: () => setCurrentLine(key),
   });
-  const row_ref = (id: number) => (element: HTMLDivElement | null) => {
-    if (element === null) rowElements.current.delete(id);
-    else rowElements.current.set(id, element);
-  };
   const gridStyle = { minWidth: columns.gridMinPx, "--tree-columns": columns.template } as CSSProperties;
   const running = scanStatus === "scanning";
+  const header = headerRef.current?.offsetHeight ?? 0;
+  const parts =
+    state === "rows"
+      ? window_parts(tops, { top: scrolled.top - header, height: scrolled.height, margin: MARGIN_LINES }, [
+          tabbable === undefined ? -1 : flat.rows.indexOf(tabbable),
+        ])
+      : [];
+
+  const line = (row: TreeRow, index: number) =>
+    row.type === "node" ? (
+      <TreeNodeRow
+        key={`node-${row.node.id}`}
+        row={row}
+        position={positions[index]}
+        metric={metric}
+        running={running}
+        current={row.node.id === currentId}
+        tabbable={row === tabbable}
+        actions={actions}
+      />
+    ) : (
+      <TreeStatusRow
+        key={`${row.type}-${row.parentNode.id}`}
+        row={row}
+        position={positions[index]}
+        loadedCount={snapshot.cache.get(row.parentNode.id)?.children.length ?? 0}
+        focus={line_focus(is_action_line(row) ? action_line_key(row) : "", row === tabbable)}
+        onShowMore={show_more}
+        onRetry={retry}
+      />
+    );
 
   return (
     <div className="tree-panel">
@@ -213,7 +320,7 @@ export function FolderTree(props: FolderTreeProps) {
           Collapse all
         </button>
       </div>
-      <div className="tree-scroll">
+      <div className="tree-scroll" ref={scrollRef}>
         <div
           ref={(element) => {
             gridRef.current = element;
@@ -226,8 +333,9 @@ export function FolderTree(props: FolderTreeProps) {
           style={gridStyle}
           onKeyDown={handle_tree_key}
           onPointerDown={() => setKeyboardFocus(false)}
+          onBlur={(event) => recovery.left(event.target)}
         >
-          <TreeHeader metric={metric} />
+          <TreeHeader metric={metric} headerRef={headerRef} />
           {state === "loading" && (
             <div className="tree-loading" role="none">
               <LoaderCircle className="spin" size={14} aria-hidden="true" />
@@ -241,38 +349,18 @@ export function FolderTree(props: FolderTreeProps) {
               onRetry={() => controller.retry_branch(ROOT_ID)}
             />
           )}
-          {state === "rows" &&
-            flat.rows.map((row) =>
-              row.type === "node" ? (
-                <TreeNodeRow
-                  key={`node-${row.node.id}`}
-                  row={row}
-                  metric={metric}
-                  running={running}
-                  current={row.node.id === currentId}
-                  tabbable={row === tabbable}
-                  rowRef={row_ref(row.node.id)}
-                  onSelect={(node) => {
-                    controller.select(node.id);
-                    setCurrentLine(null);
-                    recovery.record(node.id);
-                  }}
-                  onOpen={onFileSelect}
-                  onToggle={(node) => controller.toggle_folder(node)}
-                />
-              ) : (
-                <TreeStatusRow
-                  key={`${row.type}-${row.parentNode.id}`}
-                  row={row}
-                  loadedCount={snapshot.cache.get(row.parentNode.id)?.children.length ?? 0}
-                  focus={line_focus(is_action_line(row) ? action_line_key(row) : "", row === tabbable)}
-                  onShowMore={show_more}
-                  onRetry={retry}
-                />
-              ),
-            )}
+          {parts.map((part) =>
+            part.kind === "line" ? (
+              line(flat.rows[part.index], part.index)
+            ) : (
+              <div key={`gap-${part.from}`} className="tree-gap" role="none" style={{ height: part.height }} />
+            ),
+          )}
         </div>
       </div>
     </div>
   );
 }
+
+// The explorer draws itself anew at every poll of a running scan; the tree only when its own properties change.
+export const FolderTree = memo(FolderTreeView);

@@ -210,9 +210,14 @@ describe("answers that no longer fit are dropped", () => {
   });
 });
 
+// While a scan runs, the root and the folders it is still walking are incomplete.
+function running_backend(): FakeTreeBackend {
+  return backend_with_folders().add(make_node(0, "root", null, { complete: false }), make_node(1, "a", 0, { complete: false }));
+}
+
 describe("refreshing a running scan", () => {
   it("does not stack a tick on a running load, and refreshes once more when the scan ends", async () => {
-    const backend = backend_with_folders();
+    const backend = running_backend();
     const tree = await mounted(backend, { scanStatus: "scanning" });
     tree.toggle_folder(node_of(backend, 1));
     await settle();
@@ -234,6 +239,52 @@ describe("refreshing a running scan", () => {
     tree.tick();
     await settle();
     expect(backend.calls).toHaveLength(4);
+  });
+
+  it("writes nothing for a refresh that brings what is shown, and keeps the children that did not change", async () => {
+    const backend = running_backend();
+    const tree = await mounted(backend, { scanStatus: "scanning" });
+    tree.toggle_folder(node_of(backend, 1));
+    await settle();
+    let changes = 0;
+    tree.subscribe(() => (changes += 1));
+    const before = tree.snapshot();
+    tree.tick();
+    await settle();
+    expect(changes).toBe(0);
+    expect(tree.snapshot()).toBe(before);
+
+    // One file of a grows: only its record is new, and b, c and d keep theirs.
+    backend.add(make_file(10001, "a1", 1, { logicalBytes: "999" }));
+    tree.tick();
+    await settle();
+    expect(changes).toBe(1);
+    const [shown, held] = [tree.snapshot().cache, before.cache];
+    expect(shown.get(0)!.children).toBe(held.get(0)!.children);
+    expect(shown.get(1)!.children.map((node, index) => node === held.get(1)!.children[index])).toEqual([true, false, true]);
+  });
+
+  it("passes over a folder walked to its end until the scan ends, then reads it once more", async () => {
+    const backend = running_backend();
+    const tree = await mounted(backend, { scanStatus: "scanning" });
+    for (const id of [1, 2]) tree.toggle_folder(node_of(backend, id));
+    await settle();
+    backend.calls.length = 0;
+    tree.tick();
+    await settle();
+    // b is complete; a becomes complete with this tick's answer, and the next tick passes over it too.
+    expect(backend.calls.map((call) => call.nodeId)).toEqual([0, 1]);
+    backend.add(make_node(1, "a", 0));
+    backend.calls.length = 0;
+    tree.tick();
+    await settle();
+    tree.tick();
+    await settle();
+    expect(backend.calls.map((call) => call.nodeId)).toEqual([0, 1, 0]);
+    backend.calls.length = 0;
+    tree.set_scan_status("completed");
+    await settle();
+    expect(backend.calls.map((call) => call.nodeId)).toEqual([0, 1, 2]);
   });
 
   it("retries a failed root on its own only while the scan runs", async () => {

@@ -1,6 +1,7 @@
 import type { SizeMetric } from "../shared/choices";
 import type { BrowseResult, NodeInfo, ScanStatus } from "../shared/records";
 import { BranchState } from "./branch_state";
+import { kept_if_same } from "../shared/same_answer";
 import { dedupe_nodes } from "./dedupe_nodes";
 import { load_pages } from "./load_pages";
 import { LoadQueue } from "./load_queue";
@@ -53,6 +54,21 @@ export interface TreeSettings {
   scanStatus: ScanStatus;
   metric: SizeMetric;
   active: boolean;
+}
+
+// The answer's children, each as the object already held when it is equal to it; the held list itself when
+// every child is.
+function kept_children(held: readonly NodeInfo[], answer: NodeInfo[]): NodeInfo[] {
+  const byId = new Map(held.map((node) => [node.id, node]));
+  const kept = answer.map((node) => kept_if_same(byId.get(node.id) ?? null, node));
+  const same = kept.length === held.length && kept.every((node, index) => node === held[index]);
+  return same ? (held as NodeInfo[]) : kept;
+}
+
+// The revision alone does not count: it only says which of a folder's two records, its own or its parent's
+// entry, is the fresher, and an unchanged answer leaves both as they were.
+function changes_nothing(branch: TreeBranch, patch: Partial<TreeBranch>): boolean {
+  return (Object.keys(patch) as (keyof TreeBranch)[]).every((key) => key === "revision" || patch[key] === branch[key]);
 }
 
 function refresh_target(branch: TreeBranch | undefined): number {
@@ -142,12 +158,18 @@ export class TreeController {
     }
   }
 
-  // The live refresh's tick: never stacks on a refresh, a running load or a waiting request.
+  // The live refresh's tick: never stacks on a refresh, a running load or a waiting request. A folder that its own
+  // last load found complete has been walked to its end: nothing in it changes before the scan ends, when the
+  // final refresh reads every folder again. With thousands of rows open, those are most of the folders shown.
   tick(): void {
     if (!this.host.desktop || !this.settings.active || this.settings.scanStatus !== "scanning") return;
     if (!this.is_idle()) return;
     this.refresh.inProgress = true;
-    for (const id of this.visible_ids_in_order()) this.loads.add(id, refresh_target(this.branch(id)), true);
+    for (const id of this.visible_ids_in_order()) {
+      const branch = this.branch(id);
+      if (branch?.node?.complete === true && branch.revision > 0) continue;
+      this.loads.add(id, refresh_target(branch), true);
+    }
     this.pump_load_queue();
   }
 
@@ -258,6 +280,8 @@ export class TreeController {
     this.apply_load(nodeId, target, version, revision, outcome.first, dedupe_nodes(outcome.children));
   }
 
+  // A refresh that brings what the branch holds writes nothing, and children equal to those shown keep their
+  // objects: every write makes the rows anew, and while a scan runs most refreshes change nothing.
   private apply_load(
     nodeId: number,
     target: number,
@@ -270,16 +294,18 @@ export class TreeController {
     if ((branch?.version ?? 1) !== version) return;
     const keepsNewerNode = branch?.node != null && branch.revision > revision;
     const patch: Partial<TreeBranch> = {
-      children,
+      children: kept_children(branch?.children ?? [], children),
       totalChildren: first?.totalChildren ?? children.length,
       requestedCount: Math.max(target, children.length, branch?.requestedCount ?? 0),
       loading: false,
       error: null,
     };
     if (!keepsNewerNode) {
-      patch.node = first?.node ?? branch?.node ?? null;
+      const node = first?.node ?? branch?.node ?? null;
+      patch.node = branch?.node != null && node !== null ? kept_if_same(branch.node, node) : node;
       patch.revision = revision;
     }
+    if (branch !== undefined && changes_nothing(branch, patch)) return;
     this.branches.write([[nodeId, patch]]);
   }
 

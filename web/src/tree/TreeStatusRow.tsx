@@ -3,6 +3,7 @@ import TriangleAlert from "lucide-react/icons/triangle-alert";
 import { useId, type CSSProperties, type MouseEvent, type ReactNode } from "react";
 import { isolate } from "../shared/isolate";
 import type { NodeInfo } from "../shared/records";
+import type { SiblingPosition } from "./sibling_positions";
 import { line_key } from "./tree_successor";
 import type { ErrorRow, PaginationRow, TreeRow } from "./tree_types";
 
@@ -33,6 +34,7 @@ export interface ActionLineFocus {
 
 export interface TreeStatusRowProps {
   row: StatusLine;
+  position?: SiblingPosition;
   // The folder's children loaded when the line was drawn: the first new one takes the place of a line that goes.
   loadedCount: number;
   focus: ActionLineFocus;
@@ -43,6 +45,7 @@ export interface TreeStatusRowProps {
 interface ActionItemProps {
   label: string;
   level: number;
+  position?: SiblingPosition;
   busy?: boolean;
   focusKey: string;
   focus: ActionLineFocus;
@@ -58,12 +61,14 @@ interface ActionItemProps {
 // A line the tree's keys reach and operate: a tree item of its own, whose button face is drawn, not a control
 // inside it (a tree item holds no other control). Enter and Space operate it through the grid's key handler.
 export function ActionItem(props: ActionItemProps) {
-  const { label, level, busy = false, focusKey, focus, describedBy, className, style, loadedCount, onActivate } = props;
+  const { label, level, position, busy = false, focusKey, focus, describedBy, className, style, loadedCount, onActivate } = props;
   return (
     <div
       ref={focus.lineRef}
       role="treeitem"
       aria-level={level}
+      aria-setsize={position?.setSize}
+      aria-posinset={position?.posInSet}
       aria-label={label}
       aria-describedby={describedBy}
       aria-disabled={busy || undefined}
@@ -125,7 +130,7 @@ export function RetryContent({ error, textId, folderLine }: { error: string; tex
 
 // A line about a folder's children rather than an entry, indented under its folder. "Show more in …" and "Retry"
 // are tree items; "Loading …" and "Empty folder" only say something, outside the tree's roles.
-export function TreeStatusRow({ row, loadedCount, focus, onShowMore, onRetry }: TreeStatusRowProps) {
+export function TreeStatusRow({ row, position, loadedCount, focus, onShowMore, onRetry }: TreeStatusRowProps) {
   const detailId = useId();
   const style = { paddingLeft: 16 + 18 * row.depth };
   const name = row.parentNode.name;
@@ -135,6 +140,7 @@ export function TreeStatusRow({ row, loadedCount, focus, onShowMore, onRetry }: 
       <ActionItem
         label={more ? `Show more in ${name}` : `Retry loading ${name}`}
         level={row.depth + 1}
+        position={position}
         busy={more && row.loading}
         focusKey={action_line_key(row)}
         focus={focus}

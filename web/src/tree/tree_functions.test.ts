@@ -1,3 +1,4 @@
+import { line_tops, window_parts, type WindowPart } from "./row_window";
 import { describe, expect, it } from "vitest";
 import { ancestor_chain } from "./ancestor_chain";
 import { tree_columns } from "./column_widths";
@@ -213,5 +214,19 @@ describe("flatten_tree", () => {
     const older = sample_cache({ 0: { revision: 7 }, 1: { node: fresher, revision: 5 } });
     const olderRow = flatten_tree(older, new Set([0, 1])).rows[1];
     expect(olderRow.type === "node" && olderRow.node.logicalBytes).toBe(docs.logicalBytes);
+  });
+});
+
+describe("window_parts", () => {
+  // Ten lines of 10 px, the view 30 px high.
+  const tops = line_tops(Array.from({ length: 10 }, () => 10));
+  const drawn = (parts: WindowPart[]) => parts.map((part) => (part.kind === "line" ? part.index : `gap ${part.height}`));
+  it.each<[string, number, number, number[], (number | string)[]]>([
+    ["at the top, one line of margin", 0, 30, [], [0, 1, 2, 3, "gap 60"]],
+    ["in the middle", 40, 30, [], ["gap 30", 3, 4, 5, 6, 7, "gap 20"]],
+    ["with a kept line far above", 70, 30, [0], [0, "gap 50", 6, 7, 8, 9]],
+    ["not laid out: every line", 0, 0, [], [0, 1, 2, 3, 4, 5, 6, 7, 8, 9]],
+  ])("%s", (_case, top, height, kept, expected) => {
+    expect(drawn(window_parts(tops, { top, height, margin: 1 }, kept))).toEqual(expected);
   });
 });

@@ -18,19 +18,26 @@ constexpr std::string_view kLogicalOrder = "length(logical) DESC,logical DESC,na
 constexpr std::string_view kFolderFilter = "scan_id=?1 AND parent_id=?2";
 constexpr std::string_view kSearchFilter = "scan_id=?1 AND id != 0 AND name LIKE ?2 ESCAPE '\\'";
 
+// The answer names the root and the nearest ancestors only: every ancestor carries its whole path, so a whole
+// chain grows with the square of its depth (39 MB at 200,000 levels), and a page shows no more than these.
 Result<std::vector<NodeInfo>> load_ancestors(Connection& connection, std::string_view scan_id, const NodeInfo& node) {
   std::vector<NodeInfo> ancestors;
   std::optional<std::int64_t> parent = node.parentId;
   std::int64_t child = node.id;
-  // A parent's id is always below its child's, so the ids fall at every step: the chain ends, as deep as
-  // the scan stored it, and a loop (which no scan writes) is caught at its first step upwards.
-  while (parent) {
+  // A parent's id is always below its child's, so the ids fall at every step, and a loop (which no scan writes)
+  // is caught at its first step upwards.
+  while (parent && ancestors.size() < kNearestAncestors) {
     if (*parent < 0 || *parent >= child) return make_error(std::string(kInvalidFolderAncestry));
     child = *parent;
     auto next = load_node(connection, scan_id, *parent);
     if (!next) return std::move(next).take_error();
     parent = next->parentId;
     ancestors.push_back(std::move(*next));
+  }
+  if (parent) {
+    auto root = load_node(connection, scan_id, 0);
+    if (!root) return std::move(root).take_error();
+    ancestors.push_back(std::move(*root));
   }
   std::reverse(ancestors.begin(), ancestors.end());
   return ancestors;

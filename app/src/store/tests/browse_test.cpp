@@ -99,9 +99,11 @@ TEST_F(Browse, SearchMatchesLiterallyAcrossTheScanButNeverTheRoot) {
   }
 }
 
-// A chain as deep as a scan can store opens (5,000 levels here, deeper than any fixed count would allow);
-// a loop, or a parent whose id is not below its child's (which no scan writes), fails.
+// A chain as deep as a scan can store opens (5,000 levels here, deeper than any fixed count would allow), and
+// its answer names the root and the nearest ancestors only; a loop, or a parent whose id is not below its
+// child's (which no scan writes), fails.
 TEST_F(Browse, DeepChainsOpenAndBrokenChainsFail) {
+  using Ids = std::vector<std::int64_t>;
   ASSERT_TRUE(execute_batch(db_, kBeginImmediate));
   // A chain below node 6: ids 100.. each the child of the one before.
   std::int64_t parent = 6;
@@ -115,11 +117,19 @@ TEST_F(Browse, DeepChainsOpenAndBrokenChainsFail) {
   ASSERT_TRUE(save_node(db_, "s", make_node(9003, 6, "later", "directory", "0", "0")));
   ASSERT_TRUE(execute_batch(db_, kCommit));
 
-  // Node 100+4999 lies 5,001 levels below the root (root, 6, 100, ..., 100+4998).
-  auto deepest = browse(100 + 4999, "", 0, 1);
-  ASSERT_EQ(deepest.ancestors.size(), 5001u);
-  EXPECT_EQ(deepest.ancestors.front().id, 0);
-  EXPECT_EQ(deepest.ancestors.back().id, 100 + 4998);
+  struct Case {
+    std::int64_t node;
+    Ids ancestors;
+  };
+  const Case cases[] = {
+      // 5,001 levels below the root: the root, then the eight nearest.
+      {100 + 4999, {0, 5091, 5092, 5093, 5094, 5095, 5096, 5097, 5098}},
+      // Nine levels: the root and all eight others, with no gap.
+      {106, {0, 6, 100, 101, 102, 103, 104, 105}},
+      {107, {0, 6, 100, 101, 102, 103, 104, 105, 106}},
+      {108, {0, 100, 101, 102, 103, 104, 105, 106, 107}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ids(browse(c.node, "", 0, 1).ancestors), c.ancestors) << c.node;
 
   for (std::int64_t node : {9000, 9002}) {
     auto failed = browse_folder(db_, "s", node, "", 0, 1, "logical");

@@ -5,6 +5,7 @@
 // Threading: the connection's thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -15,6 +16,10 @@
 namespace kestova {
 
 inline constexpr std::string_view kInvalidFolderAncestry = "Invalid folder ancestry.";
+
+// How many of a node's nearest ancestors an answer holds besides the root: `ancestors` is the root, then these,
+// nearest last. A chain with a gap after the root is known by the first one's parent id.
+inline constexpr std::size_t kNearestAncestors = 8;
 
 // `metric` "allocated" (exactly) orders by allocated size, anything else by logical size. A search text
 // that is blank after trimming Unicode white space browses the folder; otherwise the page is the search.

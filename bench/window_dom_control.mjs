@@ -1,0 +1,86 @@
+// A control for window_long_session.mjs: the web process's memory over STEPS steps that go home and back to a
+// stored scan, once as the page does it (React, our code), once as the same document changes made without either:
+// the main panel's markup, taken from the page as each view drew it, set in turn with innerHTML. Both read the
+// web process's anonymous PSS every 15 steps and print the growth per 100 steps after step 500 (a least-squares
+// line) and the memory after 30 s idle. What the second run grows is the engine's own.
+//
+//   bash web/e2e/run_suite.sh bench/window_dom_control.mjs PROGRAM DATA_FOLDER [STEPS]
+//
+// DATA_FOLDER holds a scans.db whose newest scan is opened (copied, never written).
+import { readFileSync } from 'node:fs';
+import { remove_profile, wait_until } from '../web/e2e/harness.mjs';
+import { start_on_stored_scans } from './stored_scan_window.mjs';
+
+const [binary, data_folder, steps_text = '1500'] = process.argv.slice(2);
+if (!binary || !data_folder) {
+  console.error('usage: node bench/window_dom_control.mjs PROGRAM DATA_FOLDER [STEPS]');
+  process.exit(2);
+}
+const STEPS = Number(steps_text);
+const SAMPLE_EVERY = 15;
+const IDLE_MS = 30000;
+
+const shown = (css) => `return document.querySelector(${JSON.stringify(css)}) !== null;`;
+const click = (css) => `document.querySelector(${JSON.stringify(css)})?.click();`;
+// After each step, two frames: the page has drawn what the step changed.
+const TWO_FRAMES = 'const done = arguments[arguments.length - 1]; requestAnimationFrame(() => requestAnimationFrame(done));';
+
+const AS_THE_PAGE_DOES = [
+  [click('[aria-label="Kestova home"]'), shown('.overview')],
+  [click('.recent-item'), shown('.explorer')],
+];
+// The views' markup, kept in the page once each is shown; the panel is then filled with it in turn.
+const TAKE_MARKUP = `window.__views = window.__views ?? {};
+  const panel = document.querySelector(arguments[0]).parentElement;
+  window.__views[arguments[0]] = panel.innerHTML; window.__panel = panel;`;
+const set_markup = (css) => `window.__panel.innerHTML = window.__views[${JSON.stringify(css)}];`;
+const WITHOUT_REACT = [
+  [set_markup('.overview'), shown('.overview')],
+  [set_markup('.explorer'), shown('.explorer')],
+];
+
+function slope(points) {
+  const mean = (values) => values.reduce((sum, value) => sum + value, 0) / values.length;
+  const mx = mean(points.map(([x]) => x));
+  const my = mean(points.map(([, y]) => y));
+  const covariance = points.reduce((sum, [x, y]) => sum + (x - mx) * (y - my), 0);
+  const variance = points.reduce((sum, [x]) => sum + (x - mx) ** 2, 0);
+  return Math.round((covariance / variance) * 100) / 100;
+}
+
+async function session(name, steps_of) {
+  const { profile, program, web_anon } = await start_on_stored_scans(binary, data_folder, 'kestova-dom-control-');
+  const { driver } = program;
+  try {
+    await wait_until(() => driver.executeScript(shown('.recent-item')), 'the stored scan on the home page');
+    await driver.executeScript(click('.recent-item'));
+    await wait_until(() => driver.executeScript(shown('.explorer [aria-label="Storage treemap"] .map-tile')), 'the explorer');
+    await driver.executeScript(TAKE_MARKUP, '.explorer');
+    await driver.executeScript(click('[aria-label="Kestova home"]'));
+    await wait_until(() => driver.executeScript(shown('.overview')), 'the home page');
+    await driver.executeScript(TAKE_MARKUP, '.overview');
+    await driver.executeScript(click('.recent-item'));
+    await wait_until(() => driver.executeScript(shown('.explorer')), 'the explorer again');
+    const steps = steps_of();
+    const samples = [];
+    for (let step = 1; step <= STEPS; step++) {
+      const [action, done] = steps[(step - 1) % steps.length];
+      await driver.executeScript(action);
+      await wait_until(() => driver.executeScript(done), `step ${step}`, 20000);
+      await driver.executeAsyncScript(TWO_FRAMES);
+      if (step % SAMPLE_EVERY === 0) samples.push([step / 100, web_anon()]);
+    }
+    await new Promise((resolve) => setTimeout(resolve, IDLE_MS));
+    const after = samples.filter(([x]) => x >= 5);
+    console.log(JSON.stringify({ name, steps: STEPS, growth_mib_per_100_steps_after_500: slope(after),
+      first_mib: samples[0][1], last_mib: samples.at(-1)[1], idle_mib: web_anon(),
+      load: readFileSync('/proc/loadavg', 'utf8').trim() }));
+  } finally {
+    await program.stop();
+    remove_profile(profile);
+  }
+}
+
+await session('as the page does', () => AS_THE_PAGE_DOES);
+await session('the same markup without React', () => WITHOUT_REACT);
+process.exit(0);
