@@ -9,29 +9,11 @@ cmd=$1
 gate_library=$2
 consoles=${3:-4}
 rounds=${4:-12}
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/consoles_at_once.sh"
 mkdir -p "$work"/tree/d{0..4} "$work/tree/gate/inside"
 export KESTOVA_DATA_DIR="$work/data"
 request="{\"request\":{\"kind\":\"local\",\"root\":\"$work/tree\"}}"
 refusal='{"ok":false,"error":"A scan is already running in another Kestova process. Cancel it there before starting another."}'
-
-wait_for_count() {  # PATTERN COUNT: waits (at most a minute) until COUNT files match PATTERN
-  for _ in $(seq 1 6000); do
-    [ "$(compgen -G "$1" | wc -l)" -ge "$2" ] && return 0
-    sleep 0.01
-  done
-  echo "timed out waiting for $2 of $1" >&2
-  return 1
-}
-
-# The store made once beforehand: this is about starts, not about the very first start-up of a data folder.
-"$cmd" list_scans '{}' >/dev/null
 
 for round in $(seq 1 "$rounds"); do
   go="$work/go.$round"

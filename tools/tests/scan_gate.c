@@ -2,7 +2,9 @@
 // named "gate" waits until the file named by KESTOVA_TEST_GATE exists (at most ten minutes). For tests that
 // start several scans at the same moment, the process's first draw of random bytes (a new scan's id, just
 // before its start looks for a scan elsewhere) waits until the file named by KESTOVA_TEST_START_GATE
-// exists, after making "<that name>.<pid>.ready". Every other call goes straight through, so the window's
+// exists, after making "<that name>.<pid>.ready". For tests of start-ups at the same moment, the process's
+// first mkdir (the start-up's making of the data folder, before the store is opened) waits in the same way
+// for the file named by KESTOVA_TEST_SETUP_GATE. Every other call goes straight through, so the window's
 // other processes are untouched.
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -12,6 +14,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -37,13 +40,11 @@ int openat(int folder, const char* name, int flags, ...) {
   return real_openat(folder, name, flags, mode);
 }
 
-typedef ssize_t (*getrandom_function)(void*, size_t, unsigned int);
-
-static void wait_at_start_gate(void) {
-  static int passed;
-  const char* gate = getenv("KESTOVA_TEST_START_GATE");
-  if (gate == NULL || passed) return;
-  passed = 1;
+// Once per process and gate variable: says it is there, then waits (at most ten minutes) for the gate.
+static void wait_once_at(const char* variable, int* passed) {
+  const char* gate = getenv(variable);
+  if (gate == NULL || *passed) return;
+  *passed = 1;
   char ready[4096];
   snprintf(ready, sizeof ready, "%s.%ld.ready", gate, (long)getpid());
   const int fd = open(ready, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
@@ -51,9 +52,22 @@ static void wait_at_start_gate(void) {
   for (int tick = 0; tick < 600000 && access(gate, F_OK) != 0; ++tick) usleep(1000);
 }
 
+typedef ssize_t (*getrandom_function)(void*, size_t, unsigned int);
+
 ssize_t getrandom(void* bytes, size_t length, unsigned int flags) {
-  wait_at_start_gate();
+  static int passed;
+  wait_once_at("KESTOVA_TEST_START_GATE", &passed);
   static getrandom_function real_getrandom;
   if (real_getrandom == NULL) real_getrandom = (getrandom_function)dlsym(RTLD_NEXT, "getrandom");
   return real_getrandom(bytes, length, flags);
+}
+
+typedef int (*mkdir_function)(const char*, mode_t);
+
+int mkdir(const char* path, mode_t mode) {
+  static int passed;
+  wait_once_at("KESTOVA_TEST_SETUP_GATE", &passed);
+  static mkdir_function real_mkdir;
+  if (real_mkdir == NULL) real_mkdir = (mkdir_function)dlsym(RTLD_NEXT, "mkdir");
+  return real_mkdir(path, mode);
 }

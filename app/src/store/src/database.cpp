@@ -1,6 +1,7 @@
 #include "kestova/store/database.h"
 
 #include <algorithm>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -32,6 +33,7 @@ const std::string_view kSchemaSql =
 namespace {
 
 constexpr int kBusyTimeoutMillis = 10000;
+constexpr std::chrono::milliseconds kSchemaRetryPause{5};
 constexpr std::uint32_t kPageLimitMax = 500;
 constexpr std::string_view kNoRows = "Query returned no rows";
 
@@ -124,7 +126,25 @@ Status begin_immediate_within(Connection& connection, std::chrono::milliseconds 
   return begun;
 }
 
-Status apply_schema(Connection& connection) { return execute_batch(connection, kSchemaSql); }
+// The switch of a new file to WAL reads the file and then needs its write lock in one statement. When
+// another process makes the same switch at that moment, the engine answers busy at once instead of calling
+// the busy handler (both waiting would deadlock), and the one that got the lock finishes the switch. The
+// batch only creates what is missing, so it is run again, within the busy time-out in all.
+Status apply_schema(Connection& connection) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(kBusyTimeoutMillis);
+  Status applied = execute_batch(connection, kSchemaSql);
+  while (!applied && last_failure_kind(connection) == FailureKind::locked && Clock::now() < deadline) {
+    std::this_thread::sleep_for(kSchemaRetryPause);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) break;
+    if (sqlite3_busy_timeout(connection.handle(), static_cast<int>(left.count())) != SQLITE_OK) break;
+    applied = execute_batch(connection, kSchemaSql);
+  }
+  // The busy code of a last failure stays the connection's last error: resetting the time-out keeps it.
+  (void)sqlite3_busy_timeout(connection.handle(), kBusyTimeoutMillis);
+  return applied;
+}
 
 Result<std::uint64_t> query_count(Connection& connection, std::string_view sql, std::string_view scan_id) {
   auto count = single_integer(connection, sql, scan_id);

@@ -52,7 +52,8 @@ enum class StoreAccess { read_write, read_only };
 // Opened `read_only`, the file must exist and is never created or changed.
 Result<Connection> open_store(const std::string& path, StoreAccess access = StoreAccess::read_write);
 
-// Applies kSchemaSql (start-up only).
+// Applies kSchemaSql (start-up only). Processes that make a new file at the same moment all succeed: the
+// batch is run again while the store is busy, at most for the busy time-out in all.
 Status apply_schema(Connection& connection);
 
 // Runs SQL text as a batch of statements without parameters (the transaction batches above).
