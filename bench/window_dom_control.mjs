@@ -1,8 +1,11 @@
 // A control for window_long_session.mjs: the web process's memory over STEPS steps that go home and back to a
-// stored scan, once as the page does it (React, our code), once as the same document changes made without either:
-// the main panel's markup, taken from the page as each view drew it, set in turn with innerHTML. Both read the
-// web process's anonymous PSS every 15 steps and print the growth per 100 steps after step 500 (a least-squares
-// line) and the memory after 30 s idle. What the second run grows is the engine's own.
+// stored scan, once as the page does it (React, our code), then as the same document changes made without either:
+// the main panel's markup, taken from the page as each view drew it, set in turn with innerHTML; and the same
+// nodes built one by one with the DOM's own calls, as any script that draws a page does. A last run makes only the
+// backend calls of the switch and changes nothing in the page. Each reads the web process's anonymous PSS every
+// 15 steps and prints the growth per 100 steps after step 500 (a least-squares line) and the memory after 30 s
+// idle. The page's own script (its animation stepping among it) runs in every session: what the runs without
+// React grow is the engine's, or that script's.
 //
 //   bash web/e2e/run_suite.sh bench/window_dom_control.mjs PROGRAM DATA_FOLDER [STEPS]
 //
@@ -38,6 +41,38 @@ const WITHOUT_REACT = [
   [set_markup('.overview'), shown('.overview')],
   [set_markup('.explorer'), shown('.explorer')],
 ];
+// The same markup built node by node through the DOM's own calls, as a script that draws the page must (every
+// node then has a script object in the engine, which markup set with innerHTML never makes): the views' nodes are
+// kept as plain descriptions, and each step builds the panel anew from one of them.
+const TAKE_NODES = `const describe = (node) => node.nodeType === Node.TEXT_NODE ? node.data
+  : { ns: node.namespaceURI, tag: node.localName, attributes: [...node.attributes].map((a) => [a.name, a.value]),
+      children: [...node.childNodes].filter((c) => c.nodeType === Node.ELEMENT_NODE || c.nodeType === Node.TEXT_NODE)
+        .map(describe) };
+  window.__nodes = window.__nodes ?? {};
+  const panel = document.querySelector(arguments[0]).parentElement;
+  window.__nodes[arguments[0]] = [...panel.children].map(describe); window.__panel = panel;`;
+const build_nodes = (css) => `{ const build = (d) => { if (typeof d === 'string') return document.createTextNode(d);
+    const element = document.createElementNS(d.ns, d.tag);
+    for (const [name, value] of d.attributes) element.setAttribute(name, value);
+    for (const child of d.children) element.appendChild(build(child));
+    return element; };
+  window.__panel.replaceChildren(...window.__nodes[${JSON.stringify(css)}].map(build)); }`;
+const BY_DOM_CALLS = [
+  [build_nodes('.overview'), shown('.overview')],
+  [build_nodes('.explorer'), shown('.explorer')],
+];
+// The backend calls that going back to the scan makes (its record, then its top folder), and nothing drawn: the
+// page stays on the scan as it is. Each step's done script waits for the answers.
+const ASK_AS_OPENING = `window.__asked = false; { const ipc = window.__KESTOVA_IPC__;
+  (async () => { window.__scan_id = window.__scan_id ?? (await ipc.invoke('list_scans', {}))[0].id;
+    const scanId = window.__scan_id;
+    await ipc.invoke('get_scan', { scanId });
+    await ipc.invoke('browse', { scanId, nodeId: 0, search: '', offset: 0, limit: 200, metric: 'logical' });
+    window.__asked = true; })(); }`;
+const ONLY_THE_CALLS = [
+  ['', 'return true;'],
+  [ASK_AS_OPENING, 'return window.__asked === true;'],
+];
 
 function slope(points) {
   const mean = (values) => values.reduce((sum, value) => sum + value, 0) / values.length;
@@ -56,9 +91,11 @@ async function session(name, steps_of) {
     await driver.executeScript(click('.recent-item'));
     await wait_until(() => driver.executeScript(shown('.explorer [aria-label="Storage treemap"] .map-tile')), 'the explorer');
     await driver.executeScript(TAKE_MARKUP, '.explorer');
+    await driver.executeScript(TAKE_NODES, '.explorer');
     await driver.executeScript(click('[aria-label="Kestova home"]'));
     await wait_until(() => driver.executeScript(shown('.overview')), 'the home page');
     await driver.executeScript(TAKE_MARKUP, '.overview');
+    await driver.executeScript(TAKE_NODES, '.overview');
     await driver.executeScript(click('.recent-item'));
     await wait_until(() => driver.executeScript(shown('.explorer')), 'the explorer again');
     const steps = steps_of();
@@ -83,4 +120,6 @@ async function session(name, steps_of) {
 
 await session('as the page does', () => AS_THE_PAGE_DOES);
 await session('the same markup without React', () => WITHOUT_REACT);
+await session('the same nodes built by DOM calls without React', () => BY_DOM_CALLS);
+await session('only the backend calls, nothing drawn', () => ONLY_THE_CALLS);
 process.exit(0);
