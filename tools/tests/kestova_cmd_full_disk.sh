@@ -58,8 +58,10 @@ dead=$scan_id
 kill -9 "$pid"
 wait "$pid" 2>/dev/null || true
 pid=
-# As from a scan that died while writing its ending, after it had given its reserve back.
-rm -f "$data/scan-$dead.reserve"
+# As from a scan that died while writing its ending, after it had given its reserve back and its lock file
+# had gone: a start clears a lock file that no live scan holds, and the page that frees could let the repair
+# through, depending on how many commits the killed scan made.
+rm -f "$data/scan-$dead.reserve" "$data/scan-$dead.lock"
 dd if=/dev/zero of="$data/filler" bs=4k 2>/dev/null || true
 check dead "$data/scans.db" "$dead" scanning
 timeout 60 "$cmd" list_scans '{}' get_scan "{\"scanId\":\"$dead\"}" >"$work/dead.list" \
