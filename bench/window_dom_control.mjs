@@ -7,16 +7,19 @@
 // idle. The page's own script (its animation stepping among it) runs in every session: what the runs without
 // React grow is the engine's, or that script's.
 //
-//   bash web/e2e/run_suite.sh bench/window_dom_control.mjs PROGRAM DATA_FOLDER [STEPS]
+//   bash web/e2e/run_suite.sh bench/window_dom_control.mjs PROGRAM DATA_FOLDER [STEPS] [KIND]
+//
+// KIND home (the default) goes home and back; map opens a folder in the map and goes back by the breadcrumb, and
+// its controls set the scan's view as it was drawn at the top and in the folder.
 //
 // DATA_FOLDER holds a scans.db whose newest scan is opened (copied, never written).
 import { readFileSync } from 'node:fs';
 import { remove_profile, wait_until } from '../web/e2e/harness.mjs';
 import { start_on_stored_scans } from './stored_scan_window.mjs';
 
-const [binary, data_folder, steps_text = '1500'] = process.argv.slice(2);
+const [binary, data_folder, steps_text = '1500', kind = 'home'] = process.argv.slice(2);
 if (!binary || !data_folder) {
-  console.error('usage: node bench/window_dom_control.mjs PROGRAM DATA_FOLDER [STEPS]');
+  console.error('usage: node bench/window_dom_control.mjs PROGRAM DATA_FOLDER [STEPS] [KIND]');
   process.exit(2);
 }
 const STEPS = Number(steps_text);
@@ -35,7 +38,7 @@ const AS_THE_PAGE_DOES = [
 // The views' markup, kept in the page once each is shown; the panel is then filled with it in turn.
 const TAKE_MARKUP = `window.__views = window.__views ?? {};
   const panel = document.querySelector(arguments[0]).parentElement;
-  window.__views[arguments[0]] = panel.innerHTML; window.__panel = panel;`;
+  window.__views[arguments[1] ?? arguments[0]] = panel.innerHTML; window.__panel = panel;`;
 const set_markup = (css) => `window.__panel.innerHTML = window.__views[${JSON.stringify(css)}];`;
 const WITHOUT_REACT = [
   [set_markup('.overview'), shown('.overview')],
@@ -50,7 +53,7 @@ const TAKE_NODES = `const describe = (node) => node.nodeType === Node.TEXT_NODE 
         .map(describe) };
   window.__nodes = window.__nodes ?? {};
   const panel = document.querySelector(arguments[0]).parentElement;
-  window.__nodes[arguments[0]] = [...panel.children].map(describe); window.__panel = panel;`;
+  window.__nodes[arguments[1] ?? arguments[0]] = [...panel.children].map(describe); window.__panel = panel;`;
 const build_nodes = (css) => `{ const build = (d) => { if (typeof d === 'string') return document.createTextNode(d);
     const element = document.createElementNS(d.ns, d.tag);
     for (const [name, value] of d.attributes) element.setAttribute(name, value);
@@ -73,6 +76,35 @@ const ONLY_THE_CALLS = [
   ['', 'return true;'],
   [ASK_AS_OPENING, 'return window.__asked === true;'],
 ];
+
+// The map's own step: a folder opened from the map, and back to the top by the breadcrumb.
+const MAP_TILES = '[aria-label="Storage treemap"] .map-tile';
+const IN_A_FOLDER = '.breadcrumb button:not([aria-current])';
+const OPEN_FROM_MAP = click('[aria-label="Storage treemap"] [aria-label^="Open folder "]');
+const MAP_AS_THE_PAGE_DOES = [
+  [OPEN_FROM_MAP, shown(IN_A_FOLDER)],
+  [click('.breadcrumb button'), shown(MAP_TILES)],
+];
+const MAP_WITHOUT_REACT = [
+  [set_markup('in a folder'), shown(IN_A_FOLDER)],
+  [set_markup('at the top'), shown(MAP_TILES)],
+];
+const MAP_BY_DOM_CALLS = [
+  [build_nodes('in a folder'), shown(IN_A_FOLDER)],
+  [build_nodes('at the top'), shown(MAP_TILES)],
+];
+
+// The scan's view drawn at its top and in a folder opened from the map, kept for the map's controls.
+async function take_map_views(driver) {
+  for (const [name, action, done] of [['at the top', '', MAP_TILES], ['in a folder', OPEN_FROM_MAP, IN_A_FOLDER]]) {
+    await driver.executeScript(action);
+    await wait_until(() => driver.executeScript(shown(done)), `the map ${name}`);
+    await driver.executeScript(TAKE_MARKUP, '.explorer', name);
+    await driver.executeScript(TAKE_NODES, '.explorer', name);
+  }
+  await driver.executeScript(click('.breadcrumb button'));
+  await wait_until(() => driver.executeScript(shown(MAP_TILES)), 'the map at the top again');
+}
 
 function slope(points) {
   const mean = (values) => values.reduce((sum, value) => sum + value, 0) / values.length;
@@ -98,6 +130,7 @@ async function session(name, steps_of) {
     await driver.executeScript(TAKE_NODES, '.overview');
     await driver.executeScript(click('.recent-item'));
     await wait_until(() => driver.executeScript(shown('.explorer')), 'the explorer again');
+    if (kind === 'map') await take_map_views(driver);
     const steps = steps_of();
     const samples = [];
     for (let step = 1; step <= STEPS; step++) {
@@ -109,7 +142,7 @@ async function session(name, steps_of) {
     }
     await new Promise((resolve) => setTimeout(resolve, IDLE_MS));
     const after = samples.filter(([x]) => x >= 5);
-    console.log(JSON.stringify({ name, steps: STEPS, growth_mib_per_100_steps_after_500: slope(after),
+    console.log(JSON.stringify({ name, kind, steps: STEPS, growth_mib_per_100_steps_after_500: slope(after),
       first_mib: samples[0][1], last_mib: samples.at(-1)[1], idle_mib: web_anon(),
       load: readFileSync('/proc/loadavg', 'utf8').trim() }));
   } finally {
@@ -118,8 +151,14 @@ async function session(name, steps_of) {
   }
 }
 
-await session('as the page does', () => AS_THE_PAGE_DOES);
-await session('the same markup without React', () => WITHOUT_REACT);
-await session('the same nodes built by DOM calls without React', () => BY_DOM_CALLS);
-await session('only the backend calls, nothing drawn', () => ONLY_THE_CALLS);
+if (kind === 'map') {
+  await session('as the page does', () => MAP_AS_THE_PAGE_DOES);
+  await session('the same markup without React', () => MAP_WITHOUT_REACT);
+  await session('the same nodes built by DOM calls without React', () => MAP_BY_DOM_CALLS);
+} else {
+  await session('as the page does', () => AS_THE_PAGE_DOES);
+  await session('the same markup without React', () => WITHOUT_REACT);
+  await session('the same nodes built by DOM calls without React', () => BY_DOM_CALLS);
+  await session('only the backend calls, nothing drawn', () => ONLY_THE_CALLS);
+}
 process.exit(0);

@@ -11,7 +11,11 @@
 // the median growth and how many runs climbed. Sessions of one build differ: most settle, but a rare one has
 // climbed steadily from its start, so one run alone says little about a build.
 //
-//   bash web/e2e/run_suite.sh bench/window_long_session.mjs PROGRAM DATA_FOLDER [STEPS] [RUNS]
+//   bash web/e2e/run_suite.sh bench/window_long_session.mjs PROGRAM DATA_FOLDER [STEPS] [RUNS] [KIND]
+//
+// KIND runs one kind of step alone, to tell which of them grows: map (the map view, open a folder, breadcrumb
+// back), list (the list view, "Next 200", the metric, search and clear), tree (the tree view, expand, collapse
+// all), issues (the dialog opened and closed) or home (home and back to the scan). Without it, every kind in turn.
 //
 // DATA_FOLDER holds a scans.db whose newest scan is opened (copied, never written); a scan of /usr gives
 // folders of more than 200 children. Steps are the page's own clicks, run in the page, so that the driver's
@@ -21,9 +25,9 @@ import { remove_profile, wait_until } from '../web/e2e/harness.mjs';
 import { median } from './median.mjs';
 import { start_on_stored_scans } from './stored_scan_window.mjs';
 
-const [binary, data_folder, steps_text = '2000', runs_text = '1'] = process.argv.slice(2);
+const [binary, data_folder, steps_text = '2000', runs_text = '1', kind = 'all'] = process.argv.slice(2);
 if (!binary || !data_folder) {
-  console.error('usage: node bench/window_long_session.mjs PROGRAM DATA_FOLDER [STEPS] [RUNS]');
+  console.error('usage: node bench/window_long_session.mjs PROGRAM DATA_FOLDER [STEPS] [RUNS] [KIND]');
   process.exit(2);
 }
 const STEPS = Number(steps_text);
@@ -52,7 +56,7 @@ const OPEN_ROWS = 'document.querySelectorAll(\'[role="treeitem"][aria-expanded="
 const counting_open = (action) => `window.__open_rows = ${OPEN_ROWS}; ${action}`;
 const open_rows = (compare) => `return ${OPEN_ROWS} ${compare} window.__open_rows;`;
 
-const ROUND = [
+const EVERY_KIND = [
   ['map view', click('[aria-label="Map view"]'), shown('[aria-label="Storage treemap"] .map-tile')],
   ['open a folder', click('[aria-label="Storage treemap"] [aria-label^="Open folder "]'),
     shown('.breadcrumb button:not([aria-current])')],
@@ -70,6 +74,20 @@ const ROUND = [
   ['home', click('[aria-label="Kestova home"]'), shown('.overview')],
   ['back to the scan', click('.recent-item'), shown('.explorer')],
 ];
+// Each kind's steps, by name: a round of one kind starts where it ends, so it can repeat alone.
+const KINDS = {
+  all: EVERY_KIND.map(([name]) => name),
+  map: ['map view', 'open a folder', 'breadcrumb back'],
+  list: ['list view', 'next 200', 'switch the metric', 'search', 'clear the search'],
+  tree: ['tree view', 'expand a folder', 'collapse all'],
+  issues: ['issues dialog', 'close the dialog'],
+  home: ['home', 'back to the scan'],
+};
+if (!KINDS[kind]) {
+  console.error(`unknown KIND ${kind}: one of ${Object.keys(KINDS).join(', ')}`);
+  process.exit(2);
+}
+const ROUND = EVERY_KIND.filter(([name]) => KINDS[kind].includes(name));
 
 // Seven rounds between printed readings: about every 100 steps.
 const SAMPLE_STEPS = 7 * ROUND.length;
@@ -120,7 +138,7 @@ async function one_session(run) {
     if (seven_rounds.length < 2) return null;
     const every_round = fit(after.map((s) => [s.step / 100, s.web_anon_mib]));
     const as_before = fit(seven_rounds.map((s) => [s.step / 100, s.web_anon_mib]));
-    const result = { run, steps: STEPS, growth_mib_per_100_steps_after_500: two_places(every_round.slope),
+    const result = { run, kind, steps: STEPS, growth_mib_per_100_steps_after_500: two_places(every_round.slope),
       standard_error: two_places(every_round.error), readings: after.length,
       seven_round_readings_only: two_places(as_before.slope), idle_mib,
       load: readFileSync('/proc/loadavg', 'utf8').trim() };
