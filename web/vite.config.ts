@@ -28,8 +28,9 @@ export default defineConfig({
     environment: "jsdom",
     include: ["src/**/*.test.{ts,tsx}"],
     restoreMocks: true,
-    // Rendering hundreds of rows in jsdom takes real time: on a machine busy with other work a test can take
-    // several times what it takes on a quiet one, so the time-outs allow for that rather than for a quiet run.
+    // The test document lays out nothing, so a tree test that loads a few hundred rows draws them all: with every
+    // core busy such a test takes up to about half this bound, and many others pass vitest's 5 s default. The
+    // time-outs allow for a machine busy with other work rather than for a quiet run.
     testTimeout: 30_000,
     hookTimeout: 30_000,
   },

@@ -142,11 +142,27 @@ describe("FolderTree", () => {
     await act(settle);
   }
 
+  // axe's time grows with the document, so the tree is drawn as on screen: a 360 px view scrolled to the end, where
+  // docs' show-more line (docs holds 203) meets empty's retry line and a gap stands in for the rows above. Only
+  // violations are gathered: describing every passing element is most of axe's work.
   it("keeps its show-more and retry lines inside the tree pattern", async () => {
-    await show_both_action_lines();
-    expect(item("Retry loading docs").getAttribute("aria-describedby")).toBeTruthy();
+    vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockImplementation(function (this: HTMLElement) {
+      return this.classList.contains("tree-scroll") ? 360 : 0;
+    });
+    vi.spyOn(HTMLElement.prototype, "scrollTop", "get").mockImplementation(function (this: HTMLElement) {
+      return this.classList.contains("tree-scroll") ? Number.MAX_SAFE_INTEGER : 0;
+    });
+    for (let id = 100; id < 301; id += 1) server.backend!.add(make_file(id, `f${id}`, 1));
+    server.backend!.fail = (args) => (args.nodeId === 2 ? "Permission denied (os error 13)" : undefined);
+    await render_tree();
+    fireEvent.click(item("docs"));
+    await act(settle);
+    fireEvent.click(item("empty"));
+    await act(settle);
+    expect(shown_items()).toEqual(expect.arrayContaining(["Show more in docs", "Retry loading empty"]));
+    expect(item("Retry loading empty").getAttribute("aria-describedby")).toBeTruthy();
     const rules = ["aria-required-children", "aria-required-parent", "nested-interactive"];
-    const found = await axe.run(screen.getByRole("tree"), { runOnly: rules });
+    const found = await axe.run(screen.getByRole("tree"), { runOnly: rules, resultTypes: ["violations"] });
     expect(found.violations.map((violation) => violation.id)).toEqual([]);
   });
 
