@@ -31,8 +31,9 @@ const CONTROLS: ReadonlyMap<string, DirectionMark> = new Map(
 
 const CONTROL_PATTERN = /[\u202A-\u202E\u2066-\u2069\u200E\u200F\u061C]/;
 
-// The blocks whose letters and digits are right-to-left or Arabic numbers: only these can reorder text that
-// holds no direction control, so a path without them needs no isolation.
+// The blocks whose letters and digits are right-to-left or Arabic numbers (less the Arabic letter mark, which
+// is drawn as a mark): only these can reorder text that holds no direction control, so a path without them
+// needs no isolation.
 const RIGHT_TO_LEFT = /[\u0590-\u061B\u061D-\u08FF\uFB1D-\uFDFF\uFE70-\uFEFF\u{10800}-\u{10FFF}\u{1E800}-\u{1EFFF}]/u;
 
 // Both separators: a Windows path uses either, and a Linux name holding a backslash loses nothing by it.
