@@ -1,6 +1,6 @@
 // What the page, a chooser or the environment hands the program can neither end it nor reach its commands
 // from outside the page: odd request bodies, foreign hosts, documents other than the page, names that are
-// not Unicode, inspector variables left in the environment.
+// not Unicode or that would read as others, inspector variables left in the environment.
 //
 //   node web/e2e/lockdown.e2e.mjs PROGRAM      (inside xvfb-run and dbus-run-session)
 import { execFileSync, spawn } from 'node:child_process';
@@ -9,8 +9,8 @@ import { connect, createServer } from 'node:net';
 import { join } from 'node:path';
 import {
   Suite, assert, assert_equal, call, make_profile, remove_profile, start_program, answer_chooser,
-  children_of, end_processes, profile_env, wait_until, wait_for, wait_click, By, with_program, page_storage_holds,
-  web_processes,
+  children_of, end_processes, profile_env, wait_until, wait_for, wait_click, wait_displayed, By, with_program,
+  page_storage_holds, web_processes,
 } from './harness.mjs';
 
 const binary = process.argv[2];
@@ -269,37 +269,55 @@ suite.test('the page storage is private and named after the program, not after i
   }
 });
 
-// Every piece of shown text that holds a direction control sits in an isolating element of its own (nothing
-// else in it), and a tooltip holds such a name only inside a first-strong isolate, unless the name is the
-// whole tooltip.
-const UNISOLATED_TEXTS = `
-  const control = /[\u202A-\u202E\u2066-\u2069]/;
-  const isolating = (el) => ['isolate', 'isolate-override', 'plaintext'].includes(getComputedStyle(el).unicodeBidi);
-  const loose = [];
+// No text or tooltip drawn in the page holds a direction control: each is drawn as a visible mark.
+const DRAWN_CONTROLS = `
+  const control = /[\u202A-\u202E\u2066-\u2069\u200E\u200F\u061C]/;
+  const found = [];
   const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
   for (let text = walker.nextNode(); text; text = walker.nextNode()) {
-    if (!control.test(text.data)) continue;
-    let el = text.parentElement;
-    let isolated = false;
-    while (el && el !== document.body && el.textContent.trim() === text.data.trim()) {
-      if (isolating(el)) { isolated = true; break; }
-      el = el.parentElement;
-    }
-    if (!isolated) loose.push('text in ' + text.parentElement.className + ': ' + text.data);
+    if (control.test(text.data)) found.push('text in ' + text.parentElement.className + ': ' + text.data);
   }
   for (const el of document.querySelectorAll('[title]')) {
-    const rest = el.title.replace(/\u2068[^\u2069]*\u2069/g, '');
-    if (control.test(rest) && !arguments[0].includes(el.title)) loose.push('title of ' + el.className + ': ' + el.title);
+    if (control.test(el.title)) found.push('title of ' + el.className + ': ' + el.title);
   }
-  return loose;`;
+  return found;`;
 
-suite.test('a name holding direction controls cannot reorder the text shown around it', async () => {
+// The characters of an element as laid out: those that sit left of the one before them in the text, and the
+// marks that take no room. Obeyed, an override draws the rest of a path right to left.
+const OUT_OF_ORDER = `
+  const out = [];
+  const walker = document.createTreeWalker(document.querySelector(arguments[0]), NodeFilter.SHOW_TEXT);
+  let last = -Infinity;
+  for (let text = walker.nextNode(); text; text = walker.nextNode()) {
+    for (let i = 0; i < text.data.length; i++) {
+      const range = document.createRange();
+      range.setStart(text, i);
+      range.setEnd(text, i + 1);
+      const { left, width } = range.getBoundingClientRect();
+      if (left <= last || width === 0) out.push(text.data[i] + '@' + i);
+      last = left;
+    }
+  }
+  return out;`;
+
+function clipboard_text() {
+  try {
+    return execFileSync('xclip', ['-o', '-selection', 'clipboard'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+  } catch {
+    return '';
+  }
+}
+
+suite.test('a name holding direction controls shows them as marks and reads as itself; its copy is exact', async () => {
   const profile = make_profile();
   const root = join(profile.root, 'Bidi');
-  const spoof = '\u202Egnp.exe';
-  mkdirSync(join(root, '\u202Ersf'), { recursive: true });
+  const RLO = '\u202E';
+  const spoof = `invoice${RLO}gpj.exe`;
+  const folder = `rtl${RLO}dir`;
+  const inner = `f${RLO}abc`;
+  mkdirSync(join(root, folder), { recursive: true });
   writeFileSync(join(root, spoof), Buffer.alloc(64 * 1024, 1));
-  writeFileSync(join(root, '\u202Ersf', 'inner.txt'), Buffer.alloc(32 * 1024, 1));
+  writeFileSync(join(root, folder, inner), Buffer.alloc(32 * 1024, 1));
   const program = await start_program({ binary, profile });
   try {
     const { driver } = program;
@@ -311,12 +329,27 @@ suite.test('a name holding direction controls cannot reorder the text shown arou
     await wait_click(driver, By.css(`.recent-item[title="${root}"]`), 'the scan in the sidebar');
     await wait_until(async () => driver.executeScript(
       `return [...document.querySelectorAll('.item-name, .tile-name-text')].filter((e) => e.textContent === arguments[0]).length >= 2`,
-      spoof), 'the name in the list and on the map');
-    const whole_values = [root, spoof, '\u202Ersf', '\u202Ersf/inner.txt'];
-    assert_equal(await driver.executeScript(UNISOLATED_TEXTS, whole_values), [], 'names shown without isolation');
+      'invoice⟨RLO⟩gpj.exe'), 'the marked name in the list and on the map');
+    assert_equal(await driver.executeScript(DRAWN_CONTROLS), [], 'direction controls drawn in the map view');
     const tooltip = await driver.executeScript(
-      `return [...document.querySelectorAll('.map-tile')].map((e) => e.title).find((t) => t.includes(arguments[0]))`, spoof);
-    assert(tooltip.startsWith(`\u2068${spoof}\u2069 · `), `the tile's tooltip isolates the name: ${JSON.stringify(tooltip)}`);
+      `return [...document.querySelectorAll('.map-tile')].map((e) => e.title).find((t) => t.includes('gpj'))`);
+    assert(tooltip.startsWith('invoice⟨RLO⟩gpj.exe · '), `the tile's tooltip marks the override: ${JSON.stringify(tooltip)}`);
+
+    // A search result's path reads left to right, component after component, marks included.
+    await (await wait_displayed(driver, By.css('[aria-label="Search names across this scan"]'), 'the search field'))
+      .sendKeys('abc');
+    await wait_until(async () => (await driver.executeScript(`return document.querySelector('.item-path')?.textContent`))
+      === 'rtl⟨RLO⟩dir/f⟨RLO⟩abc', 'the marked path of the search result');
+    assert_equal(await driver.executeScript(OUT_OF_ORDER, '.item-path'), [], 'characters drawn out of order or unseen');
+
+    await wait_click(driver, By.css('.item-table .name-button'), 'the result row');
+    await wait_click(driver, By.xpath('//button[normalize-space()="Copy path"]'), 'the Copy path button');
+    await wait_until(async () => clipboard_text() === `${folder}/${inner}`, 'the exact path on the clipboard');
+
+    await wait_click(driver, By.css('[aria-label="Clear search"]'), 'the clear-search button');
+    await wait_click(driver, By.css('[aria-label="Tree view"]'), 'the tree view');
+    await wait_displayed(driver, By.css('[role="treeitem"][aria-label="rtl right-to-left override dir"]'), 'the tree row');
+    assert_equal(await driver.executeScript(DRAWN_CONTROLS), [], 'direction controls drawn in the tree view');
   } finally {
     await program.stop();
     remove_profile(profile);

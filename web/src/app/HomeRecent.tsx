@@ -2,6 +2,7 @@ import ChevronRight from "lucide-react/icons/chevron-right";
 import LoaderCircle from "lucide-react/icons/loader-circle";
 import { format_size } from "../shared/format_size";
 import type { ScanInfo } from "../shared/records";
+import { ShownName } from "../shared/ShownName";
 import { SOURCE_ICONS } from "../shared/source_kinds";
 import { use_list_region } from "../shared/use_focus_region";
 
@@ -16,8 +17,12 @@ function HomeScanRow({ scan, onOpen }: { scan: ScanInfo; onOpen: () => void }) {
         <Icon size={17} aria-hidden="true" />
       </span>
       <span className="home-scan-copy">
-        <strong>{scan.rootName}</strong>
-        <span>{scan.source.root}</span>
+        <strong>
+          <ShownName text={scan.rootName} />
+        </strong>
+        <span>
+          <ShownName text={scan.source.root} />
+        </span>
       </span>
       <span className={`status-pill ${scan.status}`}>
         {scan.status === "scanning" && <LoaderCircle className="spin" size={11} aria-hidden="true" />}

@@ -3,6 +3,8 @@ import LoaderCircle from "lucide-react/icons/loader-circle";
 import { format_short_date } from "../shared/format_short_date";
 import { format_size } from "../shared/format_size";
 import type { ScanInfo } from "../shared/records";
+import { shown_name } from "../shared/shown_name";
+import { ShownName } from "../shared/ShownName";
 import { SOURCE_ICONS } from "../shared/source_kinds";
 import { use_list_region } from "../shared/use_focus_region";
 
@@ -22,7 +24,7 @@ function RecentItem({ scan, active, onOpen }: { scan: ScanInfo; active: boolean;
     <button
       type="button"
       className={active ? "recent-item active" : "recent-item"}
-      title={scan.source.root}
+      title={shown_name(scan.source.root)}
       data-focus-key={`${ITEM_KIND}:${scan.id}`}
       onClick={onOpen}
     >
@@ -30,7 +32,9 @@ function RecentItem({ scan, active, onOpen }: { scan: ScanInfo; active: boolean;
         <Icon size={15} aria-hidden="true" />
       </span>
       <span className="recent-copy">
-        <span className="recent-name">{scan.rootName === "" ? scan.source.root : scan.rootName}</span>
+        <span className="recent-name">
+          <ShownName text={scan.rootName === "" ? scan.source.root : scan.rootName} />
+        </span>
         <span className="recent-line">
           {format_short_date(scan.startedAt)} · {running ? "Scanning" : format_size(scan.logicalBytes)}
         </span>

@@ -4,6 +4,7 @@ import Layers from "lucide-react/icons/layers";
 import { in_desktop_shell } from "../client/in_desktop_shell";
 import type { ScanInfo } from "../shared/records";
 import { SOURCE_ICONS, SOURCE_LABELS } from "../shared/source_kinds";
+import { ShownName } from "../shared/ShownName";
 
 function Location({ scan }: { scan: ScanInfo | null }) {
   if (scan === null) {
@@ -23,7 +24,9 @@ function Location({ scan }: { scan: ScanInfo | null }) {
       {host !== undefined && host !== null && host !== "" && (
         <>
           <ChevronRight size={13} aria-hidden="true" />
-          <span className="topbar-host">{host}</span>
+          <span className="topbar-host">
+            <ShownName text={host} />
+          </span>
         </>
       )}
     </div>

@@ -3,6 +3,7 @@ import { useId, useRef } from "react";
 import { WAIT } from "../shared/focus_handoff";
 import { Modal } from "../shared/Modal";
 import type { IssueInfo, ScanInfo } from "../shared/records";
+import { ShownName, ShownText } from "../shared/ShownName";
 import { Spinner } from "./Spinner";
 import { use_issue_pages } from "./use_issue_pages";
 
@@ -19,8 +20,12 @@ function IssueItem({ issue }: { issue: IssueInfo }) {
   return (
     <li className="issue-item">
       <span className="issue-kind">{issue.kind.replaceAll("_", " ")}</span>
-      <strong className="issue-path">{issue.path}</strong>
-      <p className="issue-message">{issue.message}</p>
+      <strong className="issue-path">
+        <ShownName text={issue.path} />
+      </strong>
+      <p className="issue-message">
+        <ShownText text={issue.message} />
+      </p>
     </li>
   );
 }
@@ -45,7 +50,7 @@ export function IssuesDialog({ scan, onClose }: IssuesDialogProps) {
       </p>
       {error !== "" && (
         <p className="notice error-notice dialog-notice" role="alert">
-          {error}
+          <ShownText text={error} />
         </p>
       )}
       {/* Capped in height with its own scroll bar: it takes the focus, so the keys a person scrolls with reach it. */}

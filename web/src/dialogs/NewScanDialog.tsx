@@ -4,6 +4,7 @@ import { first_item_of_kind, item_with_key, WAIT, type Successor } from "../shar
 import { Modal } from "../shared/Modal";
 import { PLATFORM_TEXTS } from "../shared/platform_texts";
 import type { ScanInfo, SourceKind } from "../shared/records";
+import { ShownText } from "../shared/ShownName";
 import { HostVerification } from "./HostVerification";
 import { RootField } from "./RootField";
 import { source_tab_id, SourceTabs } from "./SourceTabs";
@@ -62,7 +63,7 @@ export function NewScanDialog({ initialKind, initialRoot, onClose, onStarted }: 
         {!in_desktop_shell && <p className="notice dialog-notice">{PLATFORM_TEXTS.browserPreviewNotice}</p>}
         {scan.error !== "" && (
           <p className="notice error-notice dialog-notice" role="alert">
-            {scan.error}
+            <ShownText text={scan.error} />
           </p>
         )}
         <div className="dialog-footer">

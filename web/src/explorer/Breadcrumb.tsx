@@ -1,6 +1,8 @@
 import ChevronRight from "lucide-react/icons/chevron-right";
 import House from "lucide-react/icons/house";
 import type { BrowseResult, NodeInfo, ScanInfo } from "../shared/records";
+import { shown_name } from "../shared/shown_name";
+import { ShownName } from "../shared/ShownName";
 
 // The folder's own name stands for a folder that has no item to take the focus.
 export const CURRENT_FOLDER_KEY = "crumb:current";
@@ -43,10 +45,10 @@ export function Breadcrumb({ record, result, treeOnly, onRoot, onOpen }: Breadcr
         type="button"
         className="breadcrumb-button"
         data-focus-key={`crumb:${ancestor.id}`}
-        title={ancestor.path}
+        title={shown_name(ancestor.path)}
         onClick={() => onOpen(ancestor)}
       >
-        {ancestor.name}
+        <ShownName text={ancestor.name} />
       </button>
     </span>
   );
@@ -59,8 +61,8 @@ export function Breadcrumb({ record, result, treeOnly, onRoot, onOpen }: Breadcr
       {treeOnly ? (
         <>
           {separator}
-          <span className="breadcrumb-current" title={record?.source.root}>
-            {rootName === "" ? "Scan root" : rootName}
+          <span className="breadcrumb-current" title={record ? shown_name(record.source.root) : undefined}>
+            {rootName === "" ? "Scan root" : <ShownName text={rootName} />}
           </span>
         </>
       ) : (
@@ -74,8 +76,8 @@ export function Breadcrumb({ record, result, treeOnly, onRoot, onOpen }: Breadcr
           )}
           {trail.nearest.map(crumb)}
           {separator}
-          <span className="breadcrumb-current" title={result?.node.path} tabIndex={-1} data-focus-key={CURRENT_FOLDER_KEY}>
-            {result === null ? rootName : result.node.name}
+          <span className="breadcrumb-current" title={result ? shown_name(result.node.path) : undefined} tabIndex={-1} data-focus-key={CURRENT_FOLDER_KEY}>
+            <ShownName text={result === null ? rootName : result.node.name} />
           </span>
         </>
       )}

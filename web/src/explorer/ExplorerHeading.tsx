@@ -7,6 +7,8 @@ import LoaderCircle from "lucide-react/icons/loader-circle";
 import { in_desktop_shell } from "../client/in_desktop_shell";
 import { format_short_date } from "../shared/format_short_date";
 import type { ScanInfo } from "../shared/records";
+import { shown_name } from "../shared/shown_name";
+import { ShownName, ShownText } from "../shared/ShownName";
 import { StopScanButton } from "./StopScanButton";
 
 const STATUS_TEXTS: Record<string, string> = {
@@ -24,10 +26,22 @@ function StatusMark({ status }: { status: string | undefined }) {
 
 function source_line(record: ScanInfo): ReactNode {
   const source = record.source;
-  if (source.kind !== "ssh") return <bdi>{source.root}</bdi>;
+  const root = (
+    <bdi>
+      <ShownName text={source.root} />
+    </bdi>
+  );
+  if (source.kind !== "ssh") return root;
   return (
     <>
-      <bdi>{source.username ?? ""}</bdi>@<bdi>{source.host ?? ""}</bdi>:<bdi>{source.root}</bdi>
+      <bdi>
+        <ShownName text={source.username ?? ""} />
+      </bdi>
+      @
+      <bdi>
+        <ShownName text={source.host ?? ""} />
+      </bdi>
+      :{root}
     </>
   );
 }
@@ -81,10 +95,10 @@ export function ExplorerHeading({ record, running, stopping, exporting, onStop, 
             {record !== null && <span className="explorer-date">{format_short_date(record.startedAt)}</span>}
           </div>
           <h1 className="explorer-title" tabIndex={-1} data-focus-landing="">
-            {title}
+            <ShownName text={title} />
           </h1>
           {record !== null && (
-            <p className="explorer-source" title={record.source.root}>
+            <p className="explorer-source" title={shown_name(record.source.root)}>
               {source_line(record)}
             </p>
           )}
@@ -113,7 +127,9 @@ export function ExplorerHeading({ record, running, stopping, exporting, onStop, 
         {announcement}
       </p>
       {record?.error !== null && record?.error !== undefined && (
-        <p className="notice error-notice explorer-error">{record.error}</p>
+        <p className="notice error-notice explorer-error">
+          <ShownText text={record.error} />
+        </p>
       )}
     </>
   );

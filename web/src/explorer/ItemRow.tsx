@@ -8,6 +8,8 @@ import type { NodeInfo } from "../shared/records";
 import { color_for_name } from "../shared/tile_colors";
 import { MeasureDot } from "../shared/MeasureDot";
 import { metric_bytes } from "../shared/metric_bytes";
+import { ShownName } from "../shared/ShownName";
+import { spoken_name } from "../shared/shown_name";
 import { share_cell } from "./explorer_view";
 
 export interface ItemRowProps {
@@ -48,8 +50,8 @@ export const ItemRow = memo(function ItemRow(props: ItemRowProps) {
             <File className="item-icon file-icon" size={16} aria-hidden="true" />
           )}
           <span className="item-copy">
-            <span className="item-name">{node.name}</span>
-            {inSearch && <span className="item-path">{node.path}</span>}
+            <span className="item-name"><ShownName text={node.name} /></span>
+            {inSearch && <span className="item-path"><ShownName text={node.path} /></span>}
           </span>
           {node.shared && (
             <span className="linked-label" title="Shares its underlying data with another hard link">
@@ -73,7 +75,7 @@ export const ItemRow = memo(function ItemRow(props: ItemRowProps) {
             type="button"
             className="icon-button"
             data-focus-key={`row-open:${node.id}`}
-            aria-label={`Open ${node.name}`}
+            aria-label={`Open ${spoken_name(node.name)}`}
             onClick={() => props.onOpen(node)}
           >
             <ChevronRight size={15} aria-hidden="true" />

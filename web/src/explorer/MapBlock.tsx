@@ -2,6 +2,7 @@ import type { SizeMetric } from "../shared/choices";
 import { format_size } from "../shared/format_size";
 import type { NodeInfo } from "../shared/records";
 import { color_for_name } from "../shared/tile_colors";
+import { ShownName } from "../shared/ShownName";
 import { item_range_text, type ExplorerView } from "./explorer_view";
 import { Treemap } from "./Treemap";
 
@@ -55,7 +56,7 @@ export function MapBlock(props: MapBlockProps) {
               onClick={() => onOpen(node)}
             >
               <span className="legend-swatch" style={{ background: color_for_name(node.name) }} aria-hidden="true" />
-              <span className="legend-name">{node.name}</span>
+              <span className="legend-name"><ShownName text={node.name} /></span>
             </button>
           ))}
         </div>

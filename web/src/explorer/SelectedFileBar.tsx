@@ -6,6 +6,8 @@ import { record_focus, successor_of, type FocusRecord } from "../shared/focus_ha
 import { format_size } from "../shared/format_size";
 import { use_focus_region } from "../shared/use_focus_region";
 import type { NodeInfo } from "../shared/records";
+import { shown_name } from "../shared/shown_name";
+import { ShownName } from "../shared/ShownName";
 
 export interface SelectedFileBarProps {
   file: NodeInfo;
@@ -27,8 +29,12 @@ export function SelectedFileBar({ file, selection, onCopy, onClose }: SelectedFi
     <div ref={region} className="selected-file">
       <File className="selected-file-icon" size={18} aria-hidden="true" />
       <div className="selected-file-copy">
-        <strong>{file.name}</strong>
-        <span title={file.path}>{file.path}</span>
+        <strong>
+          <ShownName text={file.name} />
+        </strong>
+        <span title={shown_name(file.path)}>
+          <ShownName text={file.path} />
+        </span>
       </div>
       <div className="selected-file-sizes tabular">
         <span>{format_size(file.logicalBytes)} file size</span>

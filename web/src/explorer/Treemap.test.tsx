@@ -70,21 +70,22 @@ describe("Treemap", () => {
     expect(tile.querySelector(".tile-arrow") !== null).toBe(withIcon);
   });
 
-  // The tooltip holds the name in a first-strong isolate, so direction controls in it stay inside.
+  // The tooltip shows a name's direction controls as marks, and isolates a right-to-left name from the size.
   it.each([
-    ["a folder while running", folder, 111, true, "1,234 files · counting", "\u2068Documents\u2069 · 2 KB · still scanning"],
-    ["a finished folder", folder, 111, false, "1,234 files · partial", "\u2068Documents\u2069 · 2 KB · incomplete measurement"],
-    ["an incomplete file", file, 200, false, "File · partial", "\u2068disk.img\u2069 · 1.5 KB · incomplete measurement"],
-    ["a complete file", { ...file, complete: true }, 200, true, "File", "\u2068disk.img\u2069 · 1.5 KB"],
-    ["a tile only 110 px high", folder, 110, true, null, "\u2068Documents\u2069 · 2 KB · still scanning"],
+    ["a folder while running", folder, 111, true, "1,234 files · counting", "Documents · 2 KB · still scanning"],
+    ["a finished folder", folder, 111, false, "1,234 files · partial", "Documents · 2 KB · incomplete measurement"],
+    ["an incomplete file", file, 200, false, "File · partial", "disk.img · 1.5 KB · incomplete measurement"],
+    ["a complete file", { ...file, complete: true }, 200, true, "File", "disk.img · 1.5 KB"],
+    ["a tile only 110 px high", folder, 110, true, null, "Documents · 2 KB · still scanning"],
     [
       "a name whose own PDI and override would reach the size",
       { ...file, complete: true, name: "a\u2069\u202eplain" },
       200,
       true,
       "File",
-      "\u2068a\u202eplain\u2069 · 1.5 KB",
+      "a⟨PDI⟩⟨RLO⟩plain · 1.5 KB",
     ],
+    ["a right-to-left name", { ...file, complete: true, name: "קובץ" }, 200, true, "File", "\u2068קובץ\u2069 · 1.5 KB"],
   ])("detail line and tooltip of %s", (_case, node, height, running, detail, tooltip) => {
     const tile = draw_tile(node, 300, height, running);
     expect(tile.querySelector(".tile-detail")?.textContent ?? null).toBe(detail);

@@ -4,7 +4,8 @@ import File from "lucide-react/icons/file";
 import Folder from "lucide-react/icons/folder";
 import type { SizeMetric } from "../shared/choices";
 import { format_size } from "../shared/format_size";
-import { isolate } from "../shared/isolate";
+import { shown_name, spoken_name } from "../shared/shown_name";
+import { ShownName } from "../shared/ShownName";
 import type { NodeInfo } from "../shared/records";
 import { color_for_name } from "../shared/tile_colors";
 import { metric_bytes } from "../shared/metric_bytes";
@@ -27,7 +28,7 @@ function detail_text(node: NodeInfo, running: boolean): string {
 }
 
 function tooltip(node: NodeInfo, sizeText: string, running: boolean): string {
-  const base = `${isolate(node.name)} · ${sizeText}`;
+  const base = `${shown_name(node.name)} · ${sizeText}`;
   if (node.complete) return base;
   return `${base}${running ? " · still scanning" : " · incomplete measurement"}`;
 }
@@ -68,7 +69,7 @@ export const TreemapTile = memo(function TreemapTile(props: TreemapTileProps) {
       tabIndex={visible ? undefined : -1}
       data-focus-key={`tile:${node.id}`}
       title={tooltip(node, sizeText, running)}
-      aria-label={`${folder ? "Open folder" : "Select file"} ${node.name}, ${sizeText}`}
+      aria-label={`${folder ? "Open folder" : "Select file"} ${spoken_name(node.name)}, ${sizeText}`}
       onMouseEnter={() => onHover(node.id)}
       onFocus={() => onHover(node.id)}
       onMouseLeave={() => onHover(null)}
@@ -77,7 +78,7 @@ export const TreemapTile = memo(function TreemapTile(props: TreemapTileProps) {
     >
       <span className="tile-name">
         {!small && <NameIcon size={14} aria-hidden="true" />}
-        <span className="tile-name-text">{node.name}</span>
+        <span className="tile-name-text"><ShownName text={node.name} /></span>
       </span>
       <span className="tile-size tabular">{sizeText}</span>
       {folder && !small && <ArrowUpRight className="tile-arrow" size={16} aria-hidden="true" />}

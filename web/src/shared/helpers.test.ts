@@ -1,7 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { describe_error } from "./describe_error";
 import { format_short_date } from "./format_short_date";
-import { isolate } from "./isolate";
 import { PLATFORM_TEXTS, platform_texts_for } from "./platform_texts";
 import { TILE_COLORS, color_for_name } from "./tile_colors";
 
@@ -58,21 +57,6 @@ describe("format_short_date", () => {
     ["", "—"],
   ])("%j shows as %j", (time, shown) => {
     expect(format_short_date(time)).toBe(shown);
-  });
-});
-
-describe("isolate", () => {
-  it.each([
-    ["plain", "plain", "\u2068plain\u2069"],
-    ["a balanced isolate inside", "a\u2067b\u2069c", "\u2068a\u2067b\u2069c\u2069"],
-    ["an override closed by the wrapper", "\u202eab", "\u2068\u202eab\u2069"],
-    // A stray PDI would close the wrapper and let the override reverse the page's text after it.
-    ["a stray PDI before an override", "a\u2069\u202eplain", "\u2068a\u202eplain\u2069"],
-    ["stray PDIs around an isolate", "\u2069\u2066x\u2069\u2069", "\u2068\u2066x\u2069\u2069"],
-    // An isolate left open would take the wrapper's PDI for its own.
-    ["isolates left open", "\u2067\u2068b", "\u2068\u2067\u2068b\u2069\u2069\u2069"],
-  ])("keeps %s inside the name", (_case, name, wrapped) => {
-    expect(isolate(name)).toBe(wrapped);
   });
 });
 

@@ -8,6 +8,8 @@ import { metric_bytes } from "../shared/metric_bytes";
 import type { SizeMetric } from "../shared/choices";
 import { format_size } from "../shared/format_size";
 import type { NodeInfo } from "../shared/records";
+import { shown_name, spoken_name } from "../shared/shown_name";
+import { ShownName } from "../shared/ShownName";
 import { color_for_name } from "../shared/tile_colors";
 import { share_of_parent } from "./share_of_parent";
 import type { SiblingPosition } from "./sibling_positions";
@@ -59,7 +61,7 @@ function NameCell({ row, running, onToggle }: Pick<TreeNodeRowProps, "row" | "ru
         <span className="tree-chevron-spacer" aria-hidden="true" />
       )}
       <NodeIcon node={node} expanded={expanded} />
-      <span className="tree-name">{node.name}</span>
+      <span className="tree-name"><ShownName text={node.name} /></span>
       {node.shared && (
         <span className="linked-label" title="Shares its underlying data with another hard link">
           linked
@@ -94,7 +96,7 @@ export const TreeNodeRow = memo(function TreeNodeRow(props: TreeNodeRowProps) {
   const size = metric_bytes(node, metric);
   const share = share_of_parent(size, parent === null ? null : metric_bytes(parent, metric));
   // The row's own name stands for its cells, so it carries the dot's name too, as a list row's content does.
-  const label = node.complete ? node.name : `${node.name} ${measure_text(running)}`;
+  const label = node.complete ? spoken_name(node.name) : `${spoken_name(node.name)} ${measure_text(running)}`;
   const rowRef = useCallback((element: HTMLDivElement | null) => actions.register(node.id, element), [actions, node.id]);
   const select_and_toggle = (target: NodeInfo) => {
     actions.select(target);
@@ -113,7 +115,7 @@ export const TreeNodeRow = memo(function TreeNodeRow(props: TreeNodeRowProps) {
       tabIndex={tabbable ? 0 : -1}
       data-focus-key={`node:${node.id}`}
       className={current ? "tree-row is-selected" : "tree-row"}
-      title={node.path}
+      title={shown_name(node.path)}
       onFocus={() => actions.select(node)}
       onClick={() => (folder ? select_and_toggle(node) : (actions.select(node), actions.open(node)))}
     >

@@ -1,7 +1,8 @@
 import LoaderCircle from "lucide-react/icons/loader-circle";
 import TriangleAlert from "lucide-react/icons/triangle-alert";
 import { useId, type CSSProperties, type MouseEvent, type ReactNode } from "react";
-import { isolate } from "../shared/isolate";
+import { shown_name, spoken_name } from "../shared/shown_name";
+import { ShownName, ShownText } from "../shared/ShownName";
 import type { NodeInfo } from "../shared/records";
 import type { SiblingPosition } from "./sibling_positions";
 import { line_key } from "./tree_successor";
@@ -93,13 +94,13 @@ function ShowMoreContent({ row, countId }: { row: PaginationRow; countId: string
     <>
       <span
         className="button small tree-more-button"
-        title={`Show more in ${isolate(name)}`}
+        title={`Show more in ${shown_name(name)}`}
         aria-hidden="true"
         {...{ [ACTION_FACE]: "" }}
       >
         {row.loading && <LoaderCircle className="spin" size={12} aria-hidden="true" />}
         <span className="tree-status-text">
-          Show more in <bdi>{name}</bdi>
+          Show more in <bdi><ShownName text={name} /></bdi>
         </span>
       </span>
       <span id={countId} className="tree-count-badge">
@@ -115,7 +116,7 @@ export function RetryContent({ error, textId, folderLine }: { error: string; tex
     <>
       {folderLine && <TriangleAlert size={13} color="#d6a26d" aria-hidden="true" />}
       <span id={textId} className="tree-error-text">
-        {error}
+        <ShownText text={error} />
       </span>
       <span
         className={folderLine ? "button small tree-retry-button" : "button small"}
@@ -138,7 +139,7 @@ export function TreeStatusRow({ row, position, loadedCount, focus, onShowMore, o
     const more = row.type === "pagination";
     return (
       <ActionItem
-        label={more ? `Show more in ${name}` : `Retry loading ${name}`}
+        label={more ? `Show more in ${spoken_name(name)}` : `Retry loading ${spoken_name(name)}`}
         level={row.depth + 1}
         position={position}
         busy={more && row.loading}
@@ -159,7 +160,7 @@ export function TreeStatusRow({ row, position, loadedCount, focus, onShowMore, o
       {row.type === "loading" ? (
         <>
           <LoaderCircle className="spin" size={13} aria-hidden="true" />
-          <span className="tree-status-text">Loading {name}…</span>
+          <span className="tree-status-text">Loading <bdi><ShownName text={name} /></bdi>…</span>
         </>
       ) : (
         <span className="tree-empty">Empty folder</span>
