@@ -116,8 +116,8 @@ void leave_unrepaired(Connection& connection, const std::string& scan_id, const 
 // start-up repairing) or when a scan of another process runs: its write lock would keep every repair waiting.
 // That no scan runs is proved by the store's running lock, which every running scan holds whatever became of
 // its own lock file: only then is a scan taken for dead, or any file cleared but those whose own lock proves
-// their scan gone. The starts are not even asked
-// for when there is nothing to do, since a start elsewhere meanwhile is refused.
+// their scan gone. The starts are not even asked for when there is nothing to do, since a start elsewhere
+// meanwhile is refused.
 std::optional<FileLock> claim_starts_for_repairs(const std::vector<ListedScan>& rows, const std::string& db_path) {
   const bool interrupted = std::any_of(rows.begin(), rows.end(), [](const ListedScan& row) {
     return row.record && row.record->status == "scanning";

@@ -62,7 +62,13 @@ std::set<std::string> scans_with_files(const std::string& db_path) {
 
 }  // namespace
 
-std::optional<std::string> scan_lock_path(const std::string& db_path, std::string_view scan_id);
+std::optional<std::string> scan_lock_path(const std::string& db_path, std::string_view scan_id) {
+  return scan_file_path(db_path, scan_id, kLockSuffix);
+}
+
+std::optional<std::string> scan_reserve_path(const std::string& db_path, std::string_view scan_id) {
+  return scan_file_path(db_path, scan_id, kReserveSuffix);
+}
 
 namespace {
 
@@ -71,15 +77,9 @@ FileLock::Holding scan_lock_holding(const std::string& db_path, std::string_view
   return path ? FileLock::holding(*path) : FileLock::Holding::unknown;
 }
 
+std::string running_lock_path(const std::string& db_path) { return folder_of(db_path) + "running.lock"; }
+
 }  // namespace
-
-std::optional<std::string> scan_lock_path(const std::string& db_path, std::string_view scan_id) {
-  return scan_file_path(db_path, scan_id, kLockSuffix);
-}
-
-std::optional<std::string> scan_reserve_path(const std::string& db_path, std::string_view scan_id) {
-  return scan_file_path(db_path, scan_id, kReserveSuffix);
-}
 
 Result<FileLock> lock_new_scan(const std::string& db_path, std::string_view scan_id) {
   auto path = scan_lock_path(db_path, scan_id);
@@ -95,7 +95,7 @@ Result<FileLock> try_lock_store_starts(const std::string& db_path) {
 }
 
 Result<FileLock> try_lock_store_running(const std::string& db_path) {
-  return FileLock::try_lock(folder_of(db_path) + "running.lock", true);
+  return FileLock::try_lock(running_lock_path(db_path), true);
 }
 
 bool no_scan_runs_on_store(const std::string& db_path) {
@@ -127,7 +127,7 @@ bool scan_run_by_live_process(const std::string& db_path, std::string_view scan_
   if (scan_lock_holding(db_path, scan_id) == FileLock::Holding::none) return false;
   // Its own lock proves nothing (gone, replaced, unreadable, or held): every scan that runs holds the
   // store's running lock too.
-  return FileLock::holding(folder_of(db_path) + "running.lock") != FileLock::Holding::none;
+  return FileLock::holding(running_lock_path(db_path)) != FileLock::Holding::none;
 }
 
 bool any_scan_run_by_live_process(const std::vector<ListedScan>& rows, const std::string& db_path) {
