@@ -24,6 +24,8 @@
 namespace kestova {
 namespace {
 
+int make_folder(const std::string& at) { return ::mkdir(at.c_str(), 0700); }
+
 class FileLockTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -41,7 +43,7 @@ class FileLockTest : public ::testing::Test {
 // thread that looks all the time never finds the lock held.
 TEST_F(FileLockTest, ALookNeverTakesTheLock) {
   const std::string path = root_ + "/scan.lock";
-  std::ofstream(path).put('\n');
+  ASSERT_TRUE(FileLock::try_lock(path, true));
   EXPECT_EQ(FileLock::holding(path), FileLock::Holding::none);
   std::atomic<bool> done{false};
   std::thread looker([&] {
@@ -62,7 +64,72 @@ TEST_F(FileLockTest, ALookNeverTakesTheLock) {
   EXPECT_EQ(FileLock::holding(path), FileLock::Holding::live) << "this process counts among the live ones";
   *held = FileLock();
   EXPECT_EQ(FileLock::holding(path), FileLock::Holding::none);
-  EXPECT_EQ(FileLock::holding(root_ + "/missing.lock"), FileLock::Holding::none);
+}
+
+// What a look answers, as another process would see it. Only the holder's own file, free, proves that the
+// holder is gone; whatever stands in its place while a live holder keeps its lock proves nothing.
+TEST_F(FileLockTest, OnlyTheHoldersOwnFileFreeProvesItGone) {
+  using Holding = FileLock::Holding;
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path)> put_in_place;  // done while the holder still holds
+    Holding held, let_go;                                        // answers then, and once it has let go
+  };
+  const Case cases[] = {
+      {"the holder's file", [](const std::string&) {}, Holding::live, Holding::none},
+      {"removed", [](const std::string& p) { ::unlink(p.c_str()); }, Holding::unknown, Holding::unknown},
+      {"a copy in its place",
+       [](const std::string& p) {
+         std::ifstream original(p);
+         const std::string text(std::istreambuf_iterator<char>(original), {});
+         ::unlink(p.c_str());
+         std::ofstream(p) << text;
+       },
+       Holding::unknown, Holding::unknown},
+      {"a FIFO in its place",
+       [](const std::string& p) {
+         ::unlink(p.c_str());
+         ::mkfifo(p.c_str(), 0600);
+       },
+       Holding::unknown, Holding::unknown},
+      {"a folder in its place",
+       [](const std::string& p) {
+         ::unlink(p.c_str());
+         make_folder(p);
+       },
+       Holding::unknown, Holding::unknown},
+      {"a link to the holder's file in its place",
+       [](const std::string& p) {
+         ::rename(p.c_str(), (p + ".moved").c_str());
+         ::symlink((p + ".moved").c_str(), p.c_str());
+       },
+       Holding::unknown, Holding::unknown},
+      {"unreadable", [](const std::string& p) { ::chmod(p.c_str(), 0); }, Holding::unknown, Holding::unknown},
+  };
+  // Looks from a process that is not the file's owner, so that an unreadable file is unreadable even here.
+  ASSERT_EQ(::chmod(root_.c_str(), 0755), 0);
+  const auto look = [](const std::string& path) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(99);
+      ::_exit(static_cast<int>(FileLock::holding(path)));
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return static_cast<Holding>(WEXITSTATUS(status));
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = root_ + "/held" + std::to_string(n++) + ".lock";
+    auto holder = FileLock::try_lock(path, true);
+    ASSERT_TRUE(holder && holder->taken());
+    ::chmod(path.c_str(), 0644);
+    c.put_in_place(path);
+    EXPECT_EQ(look(path), c.held);
+    *holder = FileLock();
+    EXPECT_EQ(look(path), c.let_go);
+  }
 }
 
 // Another process that takes and lets go of hundreds of locks all the time, as browsers and indexers do
@@ -133,8 +200,6 @@ int make_socket(const std::string& at) {
   ::close(fd);
   return bound;
 }
-
-int make_folder(const std::string& at) { return ::mkdir(at.c_str(), 0700); }
 
 bool present(const std::string& path) {
   struct stat info {};

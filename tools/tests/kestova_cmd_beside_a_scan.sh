@@ -23,14 +23,6 @@ export KESTOVA_DATA_DIR="$work/data"
 db="$work/data/scans.db"
 request="{\"request\":{\"kind\":\"local\",\"root\":\"$work/tree\"}}"
 
-stored_status() { sqlite3 "$db" "SELECT json_extract(info,'\$.status') FROM scans WHERE id='$1'"; }
-listed_status() {  # the status a second process's start-up and list_scans give the scan
-  timeout 60 "$cmd" list_scans '{}' | python3 -c '
-import json, sys
-answer = json.loads(sys.stdin.read())
-assert answer["ok"], answer
-print(next(s["status"] + "|" + str(s["error"]) for s in answer["value"] if s["id"] == sys.argv[1]))' "$1"
-}
 source "$(dirname "$0")/held_scan.sh"
 
 start_and_hold first "$request"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A start beside another process stopped in the middle of its start-up repair (of a killed scan whose lock
 # file is gone), the write lock held: the start's own start-up leaves the repair for later and its start is
-# refused at once, by name; neither waits out the busy time-out nor answers "database is locked". Once the
-# stopped process is gone, the next start repairs the scan. The stop is the repairer's own, at a fixed
-# point, and the killed scan is held at its gate before the kill, so nothing here depends on timing.
+# refused at once, saying that a repair is under way (there is no scan to cancel); neither waits out the
+# busy time-out nor answers "database is locked". Once the stopped process is gone, the next start repairs
+# the scan. The stop is the repairer's own, at a fixed point, and the killed scan is held at its gate before
+# the kill, so nothing here depends on timing.
 set -euo pipefail
 cmd=$1
 gate_library=$2
@@ -21,7 +22,6 @@ mkdir -p "$work"/tree/d{0..4} "$work/tree/gate/inside"
 export KESTOVA_DATA_DIR="$work/data"
 db="$work/data/scans.db"
 request="{\"request\":{\"kind\":\"local\",\"root\":\"$work/tree\"}}"
-stored_status() { sqlite3 "$db" "SELECT json_extract(info,'\$.status') FROM scans WHERE id='$1'"; }
 source "$(dirname "$0")/held_scan.sh"
 
 start_and_hold killed "$request"
@@ -42,8 +42,8 @@ done
 began=$(date +%s.%N)
 answer=$(timeout 60 "$cmd" start_scan "$request" 2>&1 || true)
 ended=$(date +%s.%N)
-elsewhere="A scan is already running in another Kestova process. Cancel it there before starting another."
-[ "$answer" = "{\"ok\":false,\"error\":\"$elsewhere\"}" ] || { echo "a start beside a stopped repair: $answer" >&2; exit 1; }
+repairing="Another Kestova process is repairing an interrupted scan. Try again in a moment."
+[ "$answer" = "{\"ok\":false,\"error\":\"$repairing\"}" ] || { echo "a start beside a stopped repair: $answer" >&2; exit 1; }
 [ "$(stored_status "$killed")" = scanning ]
 awk -v from="$began" -v to="$ended" 'BEGIN { printf "a start beside a stopped repair answered in %.2f s\n", to - from }'
 

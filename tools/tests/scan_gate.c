@@ -4,8 +4,9 @@
 // before its start looks for a scan elsewhere) waits until the file named by KESTOVA_TEST_START_GATE
 // exists, after making "<that name>.<pid>.ready". For tests of start-ups at the same moment, the process's
 // first mkdir (the start-up's making of the data folder, before the store is opened) waits in the same way
-// for the file named by KESTOVA_TEST_SETUP_GATE. Every other call goes straight through, so the window's
-// other processes are untouched.
+// for the file named by KESTOVA_TEST_SETUP_GATE, and its first sleep (a wait for a lock that another
+// process holds) for the file named by KESTOVA_TEST_SLEEP_GATE. Every other call goes straight through, so
+// the window's other processes are untouched.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
 typedef int (*openat_function)(int, const char*, int, ...);
@@ -70,4 +72,34 @@ int mkdir(const char* path, mode_t mode) {
   static mkdir_function real_mkdir;
   if (real_mkdir == NULL) real_mkdir = (mkdir_function)dlsym(RTLD_NEXT, "mkdir");
   return real_mkdir(path, mode);
+}
+
+// One gate for every kind of sleep: the gate's own waits go straight through once it has been passed.
+static int sleep_gate_passed;
+
+typedef int (*usleep_function)(useconds_t);
+
+int usleep(useconds_t micros) {
+  wait_once_at("KESTOVA_TEST_SLEEP_GATE", &sleep_gate_passed);
+  static usleep_function real_usleep;
+  if (real_usleep == NULL) real_usleep = (usleep_function)dlsym(RTLD_NEXT, "usleep");
+  return real_usleep(micros);
+}
+
+typedef int (*nanosleep_function)(const struct timespec*, struct timespec*);
+
+int nanosleep(const struct timespec* wanted, struct timespec* left) {
+  wait_once_at("KESTOVA_TEST_SLEEP_GATE", &sleep_gate_passed);
+  static nanosleep_function real_nanosleep;
+  if (real_nanosleep == NULL) real_nanosleep = (nanosleep_function)dlsym(RTLD_NEXT, "nanosleep");
+  return real_nanosleep(wanted, left);
+}
+
+typedef int (*clock_nanosleep_function)(clockid_t, int, const struct timespec*, struct timespec*);
+
+int clock_nanosleep(clockid_t clock, int flags, const struct timespec* wanted, struct timespec* left) {
+  wait_once_at("KESTOVA_TEST_SLEEP_GATE", &sleep_gate_passed);
+  static clock_nanosleep_function real_clock_nanosleep;
+  if (real_clock_nanosleep == NULL) real_clock_nanosleep = (clock_nanosleep_function)dlsym(RTLD_NEXT, "clock_nanosleep");
+  return real_clock_nanosleep(clock, flags, wanted, left);
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -45,28 +46,55 @@ std::string pid_namespace() {
   return got > 0 ? std::string(name, static_cast<std::size_t>(got)) : std::string();
 }
 
-// The holder's note in its lock file: "<pid> <pid namespace>". Written once the lock is taken; only the
-// wait for a holder that is still exiting reads it, and a missing or stale note makes that wait no longer
-// than its bound: the lock is only ever taken, never judged free, by it.
+// The holder's note in its lock file: "<pid> <pid namespace> <device> <inode>", its own file named by the
+// numbers the kernel gives it. Written once the lock is taken. The wait for a holder that is still exiting
+// reads the process id, and a missing or stale note makes that wait no longer than its bound. A look reads
+// the file's numbers: a free lock proves its holder gone only on the very file that holder noted, never on
+// one put in its place, whose lock nobody ever held.
 void write_holder_note(int fd) {
-  char note[128];
-  const int length = std::snprintf(note, sizeof note, "%ld %s\n", static_cast<long>(::getpid()),
-                                   pid_namespace().c_str());
-  if (length <= 0 || ::ftruncate(fd, 0) != 0) return;
+  struct stat own {};
+  if (::fstat(fd, &own) != 0) return;
+  char note[192];
+  const int length = std::snprintf(note, sizeof note, "%ld %s %llu %llu\n", static_cast<long>(::getpid()),
+                                   pid_namespace().c_str(), static_cast<unsigned long long>(own.st_dev),
+                                   static_cast<unsigned long long>(own.st_ino));
+  if (length <= 0 || length >= static_cast<int>(sizeof note) || ::ftruncate(fd, 0) != 0) return;
   (void)::pwrite(fd, note, static_cast<std::size_t>(length), 0);
+}
+
+struct HolderNote {
+  long pid = 0;
+  std::string pid_namespace;
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+};
+
+std::optional<HolderNote> read_holder_note(int fd) {
+  char text[192] = {};
+  const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
+  if (got <= 0) return std::nullopt;
+  HolderNote note;
+  char space[100] = {};
+  if (std::sscanf(text, "%ld %99s %llu %llu", &note.pid, space, &note.device, &note.inode) != 4 || note.pid <= 0) {
+    return std::nullopt;
+  }
+  note.pid_namespace = space;
+  return note;
 }
 
 constexpr long kUnknownHolder = -1;
 
 // The holder's process id from its note, when it was written in this process's pid namespace.
 long noted_holder(int fd) {
-  char note[128] = {};
-  const ssize_t got = ::pread(fd, note, sizeof note - 1, 0);
-  if (got <= 0) return kUnknownHolder;
-  long pid = 0;
-  char space[100] = {};
-  if (std::sscanf(note, "%ld %99s", &pid, space) != 2 || pid <= 0) return kUnknownHolder;
-  return pid_namespace() == space ? pid : kUnknownHolder;
+  const std::optional<HolderNote> note = read_holder_note(fd);
+  return note && note->pid_namespace == pid_namespace() ? note->pid : kUnknownHolder;
+}
+
+// Whether the open file is the one its note names: a lock file its holder made and noted.
+bool is_noted_file(int fd, const struct stat& opened) {
+  const std::optional<HolderNote> note = read_holder_note(fd);
+  return note && note->device == static_cast<unsigned long long>(opened.st_dev) &&
+         note->inode == static_cast<unsigned long long>(opened.st_ino);
 }
 
 // Whether the process `pid` has ended but not yet let go of everything: its main thread is a zombie while
@@ -145,15 +173,18 @@ FileLock::Holding query_lock(int fd) {
 }  // namespace
 
 FileLock::Holding FileLock::holding(const std::string& path) {
+  // Only a regular file is opened: opening a device may act on it.
   struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? Holding::none : Holding::unknown;
-  if (!S_ISREG(info.st_mode)) return Holding::none;
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return Holding::unknown;
   // Opened for reading only, and never locked: only a taken lock can be seen by others.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return errno == ENOENT || errno == ELOOP ? Holding::none : Holding::unknown;
+  if (fd < 0) return Holding::unknown;
   struct stat opened {};
   Holding answer = Holding::unknown;
-  if (::fstat(fd, &opened) == 0) answer = S_ISREG(opened.st_mode) ? query_lock(fd) : Holding::none;
+  if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
+    answer = query_lock(fd);
+    if (answer == Holding::none && !is_noted_file(fd, opened)) answer = Holding::unknown;
+  }
   ::close(fd);
   return answer;
 }

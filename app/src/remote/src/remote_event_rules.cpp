@@ -2,7 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <span>
 #include <string_view>
+
+#include "keyed_digest.h"
+#include "kestova/platform/secure_random.h"
 
 namespace kestova {
 
@@ -73,6 +78,104 @@ bool is_acceptable_remote_event(const ScanEvent& event) {
   if (const auto* progress = std::get_if<ProgressEvent>(&event)) {
     return is_safe_relative_path(progress->currentPath);
   }
+  return true;
+}
+
+Result<RemoteStreamRules> RemoteStreamRules::open() {
+  std::uint8_t bytes[sizeof(Key)];
+  if (Status filled = fill_secure_random(std::span<std::uint8_t>(bytes)); !filled) return std::move(filled).take_error();
+  Key key{};
+  std::memcpy(key.data(), bytes, sizeof(bytes));
+  return RemoteStreamRules(key);
+}
+
+namespace {
+
+bool is_dot_name(std::string_view name) { return name == "." || name == ".."; }
+
+bool no_less(const ProgressEvent& now, const ProgressEvent& before) {
+  return now.entries >= before.entries && now.files >= before.files && now.directories >= before.directories &&
+         now.logicalBytes >= before.logicalBytes;
+}
+
+}  // namespace
+
+RemoteStreamRules::Sums RemoteStreamRules::Sums::of(const Node& node) {
+  return {node.logicalBytes, node.files, node.directories};
+}
+
+void RemoteStreamRules::Sums::add(const Sums& other, int sign) {
+  // Unsigned arithmetic: taking back what was added before wraps back to the exact value.
+  const auto times = static_cast<unsigned __int128>(sign);
+  logical += times * other.logical;
+  files += times * other.files;
+  directories += times * other.directories;
+}
+
+bool RemoteStreamRules::Sums::holds(const Sums& part) const {
+  return part.logical <= logical && part.files <= files && part.directories <= directories;
+}
+
+bool RemoteStreamRules::path_joins_parent(const Node& node, const Directory& parent) const {
+  // Below the root a path is its name; below any other folder, that folder's path, "/" and the name.
+  if (!parent.parent_id) return node.path == node.name;
+  const std::string_view path = node.path;
+  if (path.size() < node.name.size() + 2) return false;
+  const std::size_t slash = path.size() - node.name.size() - 1;
+  if (path[slash] != '/' || path.substr(slash + 1) != node.name) return false;
+  return keyed_digest(key_, path.substr(0, slash)) == parent.path_digest;
+}
+
+bool RemoteStreamRules::accepts_node(const Node& node) {
+  if (is_dot_name(node.name)) return false;
+  if (!node.parentId) {
+    // The root, the only node without a parent: its name may be a path ("/", "C:\") and it adds to no
+    // parent.
+    auto [root, first] = directories_.try_emplace(node.id);
+    if (first) root->second.path_digest = keyed_digest(key_, node.path);
+    root->second.sent = Sums::of(node);
+    return true;
+  }
+  if (node.name.find('/') != std::string::npos) return false;
+  const auto parent = directories_.find(*node.parentId);
+  if (parent == directories_.end() || !path_joins_parent(node, parent->second)) return false;
+  Sums& children = parent->second.children;
+  if (node.kind != kKindDirectory) {
+    children.add(Sums::of(node), 1);
+    return true;
+  }
+  auto [self, first] = directories_.try_emplace(node.id);
+  if (first) {
+    self->second.parent_id = node.parentId;
+    self->second.path_digest = keyed_digest(key_, node.path);
+  } else {
+    if (self->second.parent_id != node.parentId) return false;
+    // Only its latest sending stands: the one before is taken back.
+    children.add(self->second.sent, -1);
+  }
+  self->second.sent = Sums::of(node);
+  self->second.sent.directories += 1;  // what it adds to its parent counts the folder itself
+  children.add(self->second.sent, 1);
+  return true;
+}
+
+bool RemoteStreamRules::children_fit() const {
+  for (const auto& [id, directory] : directories_) {
+    Sums own = directory.sent;
+    if (directory.parent_id) own.directories -= 1;  // the folder itself, counted for its parent
+    if (!own.holds(directory.children)) return false;
+  }
+  return true;
+}
+
+bool RemoteStreamRules::accepts(const ScanEvent& event) {
+  if (const auto* node = std::get_if<NodeEvent>(&event)) return accepts_node(node->node);
+  if (const auto* progress = std::get_if<ProgressEvent>(&event)) {
+    if (!no_less(*progress, last_progress_)) return false;
+    last_progress_ = *progress;
+    return true;
+  }
+  if (const auto* finished = std::get_if<FinishedEvent>(&event)) return finished->cancelled || children_fit();
   return true;
 }
 

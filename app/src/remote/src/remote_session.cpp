@@ -2,6 +2,7 @@
 #include <thread>
 
 #include "kestova/remote/detached_thread.h"
+#include "kestova/remote/remote_event_rules.h"
 #include "kestova/remote/remote_session.h"
 #include "node_identities.h"
 #include "session_seams.h"
@@ -40,6 +41,7 @@ struct Session {
   const ScanEventSink& sink;
   std::chrono::milliseconds stall_limit;
   NodeIdentities identities;
+  RemoteStreamRules rules;
 
   bool completion_seen = false;
   bool stream_closed = false;
@@ -54,6 +56,7 @@ Status handle_line(Session& session, CheckedLine line) {
   if (session.completion_seen) return fail(kAfterCompletion);
   if (line.verdict == CheckedLine::Verdict::NotAnEvent) return fail(kInvalidData);
   if (line.verdict == CheckedLine::Verdict::BrokenRule) return fail(kInvalidFields);
+  if (!session.rules.accepts(line.event)) return fail(kInvalidFields);
   if (const auto* finished = std::get_if<FinishedEvent>(&line.event)) {
     if (finished->cancelled) return fail(kHelperCancelled);
     // Applied only once ssh has ended cleanly: a late failure must still fail the scan.
@@ -183,8 +186,11 @@ Status run_remote_session_with(ContainedChild child, std::string input, std::opt
   Status result = start_stream_threads(child, std::move(input), std::move(sender), std::move(stderr_sender));
   auto identities = NodeIdentities::open();
   if (!identities) result = std::move(identities).take_error();
+  auto rules = RemoteStreamRules::open();
+  if (result && !rules) result = std::move(rules).take_error();
   if (result) {
-    Session session{child, lines, stderr_result, key_path, cancel, sink, stall_limit, std::move(*identities)};
+    Session session{child, lines, stderr_result, key_path, cancel, sink, stall_limit, std::move(*identities),
+                    std::move(*rules)};
     result = run_turns(session);
   }
   end_session(child, stderr_result, lines);

@@ -137,13 +137,16 @@ void expect_node_fields(const ordered_json& node, const ordered_json& expected) 
 
 // The order rules every stream must keep: the root first, a node after its parent's first node,
 // the final progress right before the one closing "finished". Every line also passes the program's reader
-// and its event rules.
+// and its event rules, each alone and as a stream.
 void expect_stream_order(const HelperRun& run) {
   ASSERT_GE(run.events.size(), 4u);
+  auto stream_rules = RemoteStreamRules::open();
+  ASSERT_TRUE(stream_rules) << stream_rules.error();
   for (const auto& line : run.lines) {
     auto event = scan_event_from_json(line);
     ASSERT_TRUE(event) << line;
     EXPECT_TRUE(is_acceptable_remote_event(*event)) << line;
+    EXPECT_TRUE(stream_rules->accepts(*event)) << line;
   }
   ASSERT_EQ(run.events.front()["event"], "node");
   EXPECT_EQ(run.events.front()["node"]["id"], 0);

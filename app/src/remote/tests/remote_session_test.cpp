@@ -29,16 +29,18 @@ struct LineNode {
   std::string parent = "null";
   std::string path = "n";
   std::string kind = "file";
-  std::string name = "n";
+  std::string name{};  // empty: the path's last part, or "r" for the root
   std::string files = "0";
   std::string logical = "0";
+  std::string directories = "0";
 };
 
 std::string node_line(const LineNode& n) {
-  return R"({"event":"node","node":{"id":)" + n.id + R"(,"parentId":)" + n.parent + R"(,"name":")" + n.name +
+  const std::string name = !n.name.empty() ? n.name : n.path == "." ? "r" : n.path.substr(n.path.rfind('/') + 1);
+  return R"({"event":"node","node":{"id":)" + n.id + R"(,"parentId":)" + n.parent + R"(,"name":")" + name +
          R"(","path":")" + n.path + R"(","kind":")" + n.kind + R"(","logicalBytes":)" + n.logical +
-         R"(,"allocatedBytes":0,"files":)" + n.files +
-         R"(,"directories":0,"modified":null,"complete":false,"shared":false}})";
+         R"(,"allocatedBytes":0,"files":)" + n.files + R"(,"directories":)" + n.directories +
+         R"(,"modified":null,"complete":false,"shared":false}})";
 }
 
 std::string node_line(int id, std::optional<int> parent, const std::string& path, const std::string& kind) {
@@ -147,7 +149,8 @@ TEST_F(RemoteSessionTest, StreamOutcomes) {
       {"largest exact id", kRoot + node_line({"9007199254740991", "0"}) + "\n" + kFinished, 0, "", "", 3},
       {"directory sent again with its totals",
        kRoot + node_line({"1", "0", "d", "directory", "d"}) + "\n" +
-           node_line({"1", "0", "d", "directory", "d", "3", "70"}) + "\n" + kRoot + kFinished,
+           node_line({"1", "0", "d", "directory", "d", "3", "70"}) + "\n" +
+           node_line({"0", "null", ".", "directory", "r", "3", "70", "1"}) + "\n" + kFinished,
        0, "", "", 5},
       {"id sent again as another entry",
        kRoot + node_line({"1", "0", "innocent.txt", "file", "innocent.txt"}) + "\n" +
@@ -155,7 +158,12 @@ TEST_F(RemoteSessionTest, StreamOutcomes) {
        0, "", std::string(kInvalidData), 2},
       {"id sent again with another name", kRoot + node_line({"1", "0", "a"}) + "\n" +
                                               node_line({"1", "0", "a", "file", "b"}) + "\n" + kFinished,
-       0, "", std::string(kInvalidData), 2},
+       0, "", "The remote helper returned invalid paths or node fields.", 2},
+      {"parent never sent", kRoot + node_line({"2", "1", "d/a"}) + "\n" + kFinished, 0, "",
+       "The remote helper returned invalid paths or node fields.", 1},
+      {"child larger than its parent", kRoot + node_line({"1", "0", "big", "file", "", "1", "100"}) + "\n" + kRoot +
+           kFinished,
+       0, "", "The remote helper returned invalid paths or node fields.", 3},
       {"id sent again with another path", kRoot + node_line({"1", "0", "a"}) + "\n" +
                                               node_line({"1", "0", "b"}) + "\n" + kFinished,
        0, "", std::string(kInvalidData), 2},
@@ -164,7 +172,7 @@ TEST_F(RemoteSessionTest, StreamOutcomes) {
        0, "", std::string(kInvalidData), 2},
       {"id sent again under another parent",
        kRoot + node_line({"1", "0", "d", "directory"}) + "\n" + node_line({"2", "1", "d/a"}) + "\n" +
-           node_line({"2", "0", "d/a"}) + "\n" + kFinished,
+           node_line({"2", "0", "a"}) + "\n" + kFinished,
        0, "", std::string(kInvalidData), 3},
       {"root sent again as another folder",
        kRoot + node_line({"0", "null", ".", "directory", "other"}) + "\n" + kFinished, 0, "",
@@ -206,12 +214,15 @@ TEST_F(RemoteSessionTest, RecordedWindowsHelperLinesAreRead) {
       "\"modified\":\"2025-01-02T03:04:05.0000000Z\",\"complete\":true,\"shared\":false}}\r\n"
       "{\"message\":\"Cloud placeholder: logical size from metadata only; disk allocation is unknown.\","
       "\"kind\":\"cloudPlaceholder\",\"path\":\"a.txt\",\"event\":\"issue\"}\r\n"
+      "{\"node\":{\"shared\":false,\"complete\":true,\"modified\":\"2026-12-16T07:01:02.1234567Z\","
+      "\"directories\":0,\"files\":1,\"allocatedBytes\":null,\"logicalBytes\":12,\"kind\":\"directory\","
+      "\"path\":\".\",\"name\":\"C:\\\\Users\\\\kim\",\"parentId\":null,\"id\":0},\"event\":\"node\"}\r\n"
       "{\"currentPath\":\".\",\"logicalBytes\":12,\"directories\":1,\"files\":1,\"entries\":2,"
       "\"event\":\"progress\"}\r\n"
       "{\"cancelled\":false,\"event\":\"finished\"}\r\n";
   const Status result = run(printing(output, 0));
   ASSERT_TRUE(result) << result.error();
-  ASSERT_EQ(recorder_.events.size(), 5u);
+  ASSERT_EQ(recorder_.events.size(), 6u);
   const Node& root = std::get<NodeEvent>(recorder_.events[0]).node;
   EXPECT_EQ(root.name, "C:\\Users\\kim");
   EXPECT_EQ(root.allocatedBytes, std::nullopt);
@@ -220,8 +231,8 @@ TEST_F(RemoteSessionTest, RecordedWindowsHelperLinesAreRead) {
   EXPECT_EQ(file.logicalBytes, 12u);
   EXPECT_EQ(file.allocatedBytes, std::nullopt);
   EXPECT_EQ(std::get<IssueEvent>(recorder_.events[2]).kind, "cloudPlaceholder");
-  EXPECT_EQ(std::get<ProgressEvent>(recorder_.events[3]), (ProgressEvent{2, 1, 1, 12, "."}));
-  EXPECT_EQ(recorder_.events[4], ScanEvent(FinishedEvent{false}));
+  EXPECT_EQ(std::get<ProgressEvent>(recorder_.events[4]), (ProgressEvent{2, 1, 1, 12, "."}));
+  EXPECT_EQ(recorder_.events[5], ScanEvent(FinishedEvent{false}));
 }
 
 TEST_F(RemoteSessionTest, StandardInputGetsTheBytesAndAFinalLineFeed) {

@@ -48,12 +48,12 @@ Status write_first_records(Connection& connection, const ScanInfo& info) {
 }
 
 // Whether another process runs a scan on this store: its write lock would hold up the first records for the
-// whole busy time-out, and then the job for good. A damaged record is passed over, as the list does, so that
-// it cannot hide a live scan beside it; a list that cannot be read tells nothing, and the writes below then
-// report what is wrong.
+// whole busy time-out, and then the job for good. Every listed scan's lock is looked at, its record readable
+// or not, so that a damaged record cannot hide a live scan; a list that cannot be read tells nothing, and the
+// writes below then report what is wrong.
 bool scan_runs_elsewhere(Connection& connection, const std::string& db_path) {
   Result<std::vector<ListedScan>> rows = load_recent_scan_list(connection);
-  return rows && any_scan_run_by_live_process(readable_scans(std::move(*rows)), db_path);
+  return rows && any_scan_run_by_live_process(*rows, db_path);
 }
 
 }  // namespace
@@ -92,12 +92,16 @@ Result<ScanInfo> begin_scan(const ScanRequest& request, AppState state, const Sc
   if (!id) return std::move(id).take_error();
   ScanInfo info = new_scan_info(request, std::move(*id), std::move(root_name));
 
+  // Held until the scan's last record: while any scan runs on this store, every other start is refused here
+  // at once, whatever became of that scan's own lock file or record.
+  Result<FileLock> running_lock = try_lock_store_running(state->db_path);
+  if (!running_lock) return std::move(running_lock).take_error();
+  if (!running_lock->taken()) return make_error(std::string(kScanRunningElsewhere));
   // Held from the look for a scan of another process to the first records, so that the look and the claim
-  // are one step: of several starts at once on this store, one goes on and the others are refused at once.
-  // The starts are held elsewhere only for as long as a start or a start-up repair takes.
+  // are one step. With the running lock held here, only a start-up repair can hold the starts elsewhere.
   Result<FileLock> starts = try_lock_store_starts(state->db_path);
   if (!starts) return std::move(starts).take_error();
-  if (!starts->taken()) return make_error(std::string(kScanRunningElsewhere));
+  if (!starts->taken()) return make_error(std::string(kRepairUnderWay));
   Result<Connection> connection = open_store(state->db_path);
   if (connection && scan_runs_elsewhere(*connection, state->db_path)) {
     return make_error(std::string(kScanRunningElsewhere));
@@ -113,7 +117,7 @@ Result<ScanInfo> begin_scan(const ScanRequest& request, AppState state, const Sc
 
   CancelFlag flag;
   running[info.id] = flag;
-  ScanJob job{clone_scan_info(info), state, flag, held_lock};
+  ScanJob job{clone_scan_info(info), state, flag, held_lock, std::make_shared<FileLock>(std::move(*running_lock))};
   try {
     auto start = seams.start_thread ? seams.start_thread : start_detached_thread;
     start([job = std::move(job), seams]() mutable { scan_worker(std::move(job), seams); });

@@ -73,6 +73,7 @@ void scan_worker(ScanJob job, const ScanJobSeams& seams) {
     }
     // The final record is written (or could not be): from here a start-up may repair a scan left "scanning".
     if (job.scan_lock) job.scan_lock->remove_and_release();
+    if (job.running_lock) *job.running_lock = FileLock();  // for every copy of the job
     unregister(job.state, scan_id);
   } catch (...) {
     // Nothing may end the process from a worker thread.

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "kestova/service/coordinator.h"
 #include "kestova/store/database.h"
 #include "kestova/store/scan_lock.h"
@@ -68,24 +72,58 @@ TEST_F(BeginScanTest, CreatesTheScanAndItsRootRow) {
   EXPECT_EQ(stored_scan(started->id).status, "completed");
 }
 
-// A scan that another process runs (its lock held) would keep the write lock, and another process that
-// holds the starts is starting one (or repairing): either way refused at once, nothing written. Its record
+// Another process that holds a lock: `take` runs in a child, which keeps what it took until the test ends
+// it, by process id.
+class HeldElsewhere {
+ public:
+  explicit HeldElsewhere(const std::function<Result<FileLock>()>& take) {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      auto held = take();
+      const char told = held && held->taken() ? 'y' : 'n';
+      if (::write(ready[1], &told, 1) != 1) ::_exit(1);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char told = 0;
+    taken_ = pid_ > 0 && ::read(ready[0], &told, 1) == 1 && told == 'y';
+    ::close(ready[0]);
+  }
+  ~HeldElsewhere() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  bool taken() const { return taken_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool taken_ = false;
+};
+
+// A scan that another process runs (its own lock held, or the store's running lock whatever became of its
+// own) would keep the write lock: refused at once, by name, nothing written. The starts held without the
+// running lock are a start-up repair at work: there is nothing to cancel, and the answer says so. A record
 // alone, once nobody holds a lock, refuses nothing.
-TEST_F(BeginScanTest, RefusesWhileAnotherProcessRunsAScan) {
+TEST_F(BeginScanTest, RefusesWhileAnotherProcessRunsAScanOrRepairs) {
   const std::string elsewhere = "0b5c3d2e-1f00-4a00-8000-0000000000e1";
   store_scanning_scan(elsewhere, "2026-12-16T08:00:00+00:00");
   const std::filesystem::path root = folder_ / "tree";
   make_tree(root, 3, 10);
-  const std::function<Result<FileLock>()> holds[] = {
-      [&] { return lock_new_scan(state_->db_path, elsewhere); },
-      [&] { return try_lock_store_starts(state_->db_path); },
+  const std::string db_path = state_->db_path;
+  const std::pair<std::function<Result<FileLock>()>, std::string_view> cases[] = {
+      {[&] { return lock_new_scan(db_path, elsewhere); }, kScanRunningElsewhere},
+      {[&] { return try_lock_store_running(db_path); }, kScanRunningElsewhere},
+      {[&] { return try_lock_store_starts(db_path); }, kRepairUnderWay},
   };
-  for (const auto& take : holds) {
-    auto held = take();
-    ASSERT_TRUE(held && held->taken());
+  for (const auto& [take, answer] : cases) {
+    HeldElsewhere held(take);
+    ASSERT_TRUE(held.taken());
     Result<ScanInfo> refused = begin_scan(local_request(root), state_);
     ASSERT_FALSE(refused);
-    EXPECT_EQ(refused.error(), kScanRunningElsewhere);
+    EXPECT_EQ(refused.error(), answer);
     Connection db = connect();
     EXPECT_EQ(load_recent_scans(db)->size(), 1u);
   }
@@ -95,25 +133,29 @@ TEST_F(BeginScanTest, RefusesWhileAnotherProcessRunsAScan) {
   wait_until_idle();
 }
 
-// A record that cannot be read is passed over by the look, as by the list: it must not hide the live scan
-// of another process beside it.
+// A record that cannot be read is passed over by the list, but not by the look: neither the live scan's own
+// record, damaged by another process, nor one beside it can hide that scan.
 TEST_F(BeginScanTest, ADamagedRecordDoesNotHideAScanRunningElsewhere) {
   const std::string elsewhere = "0b5c3d2e-1f00-4a00-8000-0000000000e2";
-  store_scanning_scan(elsewhere, "2026-12-16T08:00:00+00:00");
-  {
-    Connection db = connect();
-    auto insert = Statement::prepare(db,
-                                     "INSERT INTO scans VALUES('0b5c3d2e-1f00-4a00-8000-0000000000e3',"
-                                     "'2026-12-16T09:00:00+00:00',CAST(x'7bff7d' AS TEXT))");
-    ASSERT_TRUE(insert && insert->run());
-  }
+  const std::string beside = "0b5c3d2e-1f00-4a00-8000-0000000000e3";
   const std::filesystem::path root = folder_ / "tree";
   make_tree(root, 1, 1);
-  auto held = lock_new_scan(state_->db_path, elsewhere);
-  ASSERT_TRUE(held && held->taken());
-  Result<ScanInfo> refused = begin_scan(local_request(root), state_);
-  ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), kScanRunningElsewhere);
+  const std::string db_path = state_->db_path;
+  for (const std::string& damaged : {beside, elsewhere}) {
+    SCOPED_TRACE(damaged);
+    store_scanning_scan(elsewhere, "2026-12-16T08:00:00+00:00");
+    {
+      Connection db = connect();
+      auto insert = Statement::prepare(db, "INSERT OR REPLACE INTO scans VALUES('" + damaged +
+                                               "','2026-12-16T09:00:00+00:00',CAST(x'7bff7d' AS TEXT))");
+      ASSERT_TRUE(insert && insert->run());
+    }
+    HeldElsewhere held([&] { return lock_new_scan(db_path, elsewhere); });
+    ASSERT_TRUE(held.taken());
+    Result<ScanInfo> refused = begin_scan(local_request(root), state_);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), kScanRunningElsewhere);
+  }
 }
 
 TEST_F(BeginScanTest, OfTwoStartsAtOnceExactlyOneSucceeds) {

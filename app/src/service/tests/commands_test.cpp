@@ -267,16 +267,19 @@ TEST_F(CommandsTest, AScanOntoAFullDiskEndsAndSaysWhy) {
   EXPECT_EQ(stored_scan(earlier).files, 3000u);
 }
 
-// A stored "scanning" scan that no live process runs any more (its repair left for a later start) is
-// answered as the repair will close it, without writing, and the same each time; one whose lock a live
-// process holds is answered as stored.
+// A stored "scanning" scan that no live process runs any more (its repair left for a later start, here
+// because another scan runs) is answered as the repair will close it, without writing, and the same each
+// time; one whose lock a live process holds is answered as stored.
 TEST_F(CommandsTest, AScanThatNoLiveProcessRunsIsAnsweredAsEnded) {
   const std::string dead = "0b5c3d2e-1f00-4a00-8000-0000000000d1";
   const std::string live = "0b5c3d2e-1f00-4a00-8000-0000000000d2";
   store_scanning_scan(dead, "2026-12-16T08:00:00+00:00");
+  leave_dead_lock(dead);
   store_scanning_scan(live, "2026-12-16T09:00:00+00:00");
   auto held = lock_new_scan(state_->db_path, live);
   ASSERT_TRUE(held) << held.error();
+  auto running = try_lock_store_running(state_->db_path);
+  ASSERT_TRUE(running && running->taken());
 
   const std::string arguments = nlohmann::json{{"scanId", dead}}.dump();
   const nlohmann::json ended = value_of(call("get_scan", arguments));
@@ -290,6 +293,14 @@ TEST_F(CommandsTest, AScanThatNoLiveProcessRunsIsAnsweredAsEnded) {
   EXPECT_EQ(listed[0]["status"], "scanning");
   EXPECT_EQ(value_of(call("get_scan", arguments)), ended);
   EXPECT_EQ(stored_scan(dead).status, "scanning") << "answered, not written";
+
+  // One whose lock file is gone proves nothing by itself: it ends once no scan runs on the store.
+  const std::string gone = "0b5c3d2e-1f00-4a00-8000-0000000000d4";
+  store_scanning_scan(gone, "2026-12-16T07:00:00+00:00");
+  const std::string gone_arguments = nlohmann::json{{"scanId", gone}}.dump();
+  EXPECT_EQ(value_of(call("get_scan", gone_arguments))["status"], "scanning");
+  *running = FileLock();
+  EXPECT_EQ(value_of(call("get_scan", gone_arguments))["status"], "failed");
 }
 
 // A record that does not read, and a dead scan whose repair start-up found damaged, are listed by name with
@@ -298,6 +309,7 @@ TEST_F(CommandsTest, ScansThatCannotBeReadAreListedByNameBesideTheOthers) {
   const std::string dead = "0b5c3d2e-1f00-4a00-8000-0000000000d1";
   const std::string unreadable = "0b5c3d2e-1f00-4a00-8000-0000000000d3";
   store_scanning_scan(dead, "2026-12-16T08:00:00+00:00");
+  leave_dead_lock(dead);
   {
     Connection db = connect();
     ScanInfo good = stored_scan(dead);
@@ -349,6 +361,7 @@ TEST_F(CommandsTest, ThisProcesssOwnScanIsNeverJudgedByALook) {
   EXPECT_FALSE(state_->unsaved_endings.find(own));
 
   registered(false);
+  leave_dead_lock(own);
   EXPECT_EQ(value_of(call("get_scan", arguments))["status"], "failed");
 }
 

@@ -1,5 +1,7 @@
 #include "tests/service_fixture.h"
 
+#include "kestova/store/scan_lock.h"
+
 #include <chrono>
 #include <fstream>
 #include <random>
@@ -35,6 +37,11 @@ ScanInfo ServiceTest::stored_scan(const std::string& scan_id) const {
   Result<ScanInfo> info = load_scan(connection, scan_id);
   EXPECT_TRUE(info) << info.error();
   return info ? *info : ScanInfo{};
+}
+
+void ServiceTest::leave_dead_lock(const std::string& scan_id) const {
+  auto lock = FileLock::try_lock(*scan_lock_path(state_->db_path, scan_id), true);
+  ASSERT_TRUE(lock && lock->taken());
 }
 
 void ServiceTest::store_scanning_scan(const std::string& scan_id, const std::string& started) const {

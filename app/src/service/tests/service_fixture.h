@@ -24,6 +24,8 @@ class ServiceTest : public ::testing::Test {
   std::uint64_t stored_node_count(const std::string& scan_id) const;
   // Stores a record that reads "scanning", as a scan of another process (or one that died) leaves it.
   void store_scanning_scan(const std::string& scan_id, const std::string& started) const;
+  // Leaves the scan's lock file as a process that died holding it does: taken, then let go.
+  void leave_dead_lock(const std::string& scan_id) const;
   // Waits (bounded) until no scan is registered any more.
   void wait_until_idle() const;
 

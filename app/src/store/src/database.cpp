@@ -126,19 +126,21 @@ Status begin_immediate_within(Connection& connection, std::chrono::milliseconds 
   return begun;
 }
 
-// The switch of a new file to WAL reads the file and then needs its write lock in one statement. When
-// another process makes the same switch at that moment, the engine answers busy at once instead of calling
-// the busy handler (both waiting would deadlock), and the one that got the lock finishes the switch. The
-// batch only creates what is missing, so it is run again, within the busy time-out in all.
+// Runs the schema batch without ever waiting for another process's writer: a start beside a scan (which
+// holds its write transaction for as long as it runs) must get on at once. A batch only needs the write
+// lock while something is missing, and then only for a moment: another start-up making the schema, or the
+// switch of a new file to WAL (which the engine answers busy at once when two processes make it, since
+// both waiting would deadlock). On busy the connection's view of the schema is read afresh, since a
+// statement prepared on a view from before another process's commit asks for the write lock to create what
+// is there by now, and the batch runs again, within the busy time-out in all.
 Status apply_schema(Connection& connection) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(kBusyTimeoutMillis);
+  if (sqlite3_busy_timeout(connection.handle(), 0) != SQLITE_OK) return make_error(sql_error_text(connection));
   Status applied = execute_batch(connection, kSchemaSql);
   while (!applied && last_failure_kind(connection) == FailureKind::locked && Clock::now() < deadline) {
     std::this_thread::sleep_for(kSchemaRetryPause);
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) break;
-    if (sqlite3_busy_timeout(connection.handle(), static_cast<int>(left.count())) != SQLITE_OK) break;
+    (void)execute_batch(connection, "SELECT count(*) FROM sqlite_master");
     applied = execute_batch(connection, kSchemaSql);
   }
   // The busy code of a last failure stays the connection's last error: resetting the time-out keeps it.

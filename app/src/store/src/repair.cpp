@@ -86,7 +86,8 @@ Result<Outcome> repair_or_leave(Connection& connection, const std::string& db_pa
   // Held while the repair runs, so the scan cannot be started again under it; a lock that cannot be
   // taken (or read) belongs to a scan that a live process may still be running: leave that one alone.
   // `no_file` (no lock file, or an entry in its place that cannot be removed) is repaired without a lock:
-  // no scan can run under that path, and a second repair at the same time writes the same totals and status.
+  // the starts are held and the store's running lock proved that no scan runs, and a second repair at the
+  // same time writes the same totals and status.
   auto lock = try_lock_stored_scan(db_path, scan_id);
   if (!lock || lock->attempt() == FileLock::Attempt::held_elsewhere) return Outcome::left_for_later;
   // A dead scan's leftover reserve is the room its repair may need on a full disk.
@@ -113,15 +114,20 @@ void leave_unrepaired(Connection& connection, const std::string& scan_id, const 
 // The starts of every process held for the repairs, once the stale files of ended scans are cleared; nothing
 // when no scan is left "scanning", when another process holds the starts (one starting a scan, or its own
 // start-up repairing) or when a scan of another process runs: its write lock would keep every repair waiting.
-// The starts are not even asked for when there is nothing to do, since a start elsewhere meanwhile is refused.
-std::optional<FileLock> claim_starts_for_repairs(const std::vector<ScanInfo>& scans, const std::string& db_path) {
-  const bool interrupted =
-      std::any_of(scans.begin(), scans.end(), [](const ScanInfo& scan) { return scan.status == "scanning"; });
+// That no scan runs is proved by the store's running lock, which every running scan holds whatever became of
+// its own lock file: only then is a scan taken for dead, or any file cleared but those whose own lock proves
+// their scan gone. The starts are not even asked for when there is nothing to do, since a start elsewhere
+// meanwhile is refused.
+std::optional<FileLock> claim_starts_for_repairs(const std::vector<ListedScan>& rows, const std::string& db_path) {
+  const bool interrupted = std::any_of(rows.begin(), rows.end(), [](const ListedScan& row) {
+    return row.record && row.record->status == "scanning";
+  });
   if (!interrupted && !leftover_scan_files_present(db_path)) return std::nullopt;
   auto starts = try_lock_store_starts(db_path);
   if (!starts || !starts->taken()) return std::nullopt;
-  clear_leftover_scan_files(db_path);
-  if (!interrupted || any_scan_run_by_live_process(scans, db_path)) return std::nullopt;
+  const bool no_scan_runs = !any_scan_run_by_live_process(rows, db_path) && no_scan_runs_on_store(db_path);
+  clear_leftover_scan_files(db_path, no_scan_runs);
+  if (!interrupted || !no_scan_runs) return std::nullopt;
   return std::move(*starts);
 }
 
@@ -135,10 +141,10 @@ Status repair_interrupted_scans(Connection& connection, const std::string& db_pa
                                 RepairNotes* notes) {
   auto rows = load_recent_scan_list(connection);
   if (!rows) return std::move(rows).take_error();
+  const std::optional<FileLock> starts = claim_starts_for_repairs(*rows, db_path);
+  if (!starts) return {};
   // A record that cannot be read is listed with its message and left as it is.
   const std::vector<ScanInfo> scans = readable_scans(std::move(*rows));
-  const std::optional<FileLock> starts = claim_starts_for_repairs(scans, db_path);
-  if (!starts) return {};
   for (const auto& scan : scans) {
     if (scan.status != "scanning") continue;
     auto outcome = repair_or_leave(connection, db_path, scan.id, seams);

@@ -70,6 +70,17 @@ std::optional<std::string> scan_reserve_path(const std::string& db_path, std::st
   return scan_file_path(db_path, scan_id, kReserveSuffix);
 }
 
+namespace {
+
+FileLock::Holding scan_lock_holding(const std::string& db_path, std::string_view scan_id) {
+  auto path = scan_lock_path(db_path, scan_id);
+  return path ? FileLock::holding(*path) : FileLock::Holding::unknown;
+}
+
+std::string running_lock_path(const std::string& db_path) { return folder_of(db_path) + "running.lock"; }
+
+}  // namespace
+
 Result<FileLock> lock_new_scan(const std::string& db_path, std::string_view scan_id) {
   auto path = scan_lock_path(db_path, scan_id);
   if (!path) return make_error("A scan lock needs an id of hex digits: " + std::string(scan_id));
@@ -83,8 +94,20 @@ Result<FileLock> try_lock_store_starts(const std::string& db_path) {
   return FileLock::try_lock(folder_of(db_path) + "starts.lock", true);
 }
 
-void clear_leftover_scan_files(const std::string& db_path) {
+Result<FileLock> try_lock_store_running(const std::string& db_path) {
+  return FileLock::try_lock(running_lock_path(db_path), true);
+}
+
+bool no_scan_runs_on_store(const std::string& db_path) {
+  auto running = try_lock_store_running(db_path);
+  return running && running->taken();
+}
+
+void clear_leftover_scan_files(const std::string& db_path, bool no_scan_runs) {
   for (const std::string& scan : scans_with_files(db_path)) {
+    // Beside a running scan only the files of a scan whose own lock proves it gone: an odd entry may stand
+    // where that running scan's lock file was.
+    if (!no_scan_runs && scan_lock_holding(db_path, scan) != FileLock::Holding::none) continue;
     auto lock = try_lock_stored_scan(db_path, scan);
     if (!lock || lock->attempt() == FileLock::Attempt::held_elsewhere) continue;
     remove_leftover_reserve(*scan_reserve_path(db_path, scan));
@@ -100,22 +123,18 @@ Result<FileLock> try_lock_stored_scan(const std::string& db_path, std::string_vi
   return FileLock::try_lock_replacing_odd(*path);
 }
 
-namespace {
-
-FileLock::Holding scan_lock_holding(const std::string& db_path, std::string_view scan_id) {
-  auto path = scan_lock_path(db_path, scan_id);
-  return path ? FileLock::holding(*path) : FileLock::Holding::none;
-}
-
-}  // namespace
-
 bool scan_run_by_live_process(const std::string& db_path, std::string_view scan_id) {
-  return scan_lock_holding(db_path, scan_id) != FileLock::Holding::none;
+  if (scan_lock_holding(db_path, scan_id) == FileLock::Holding::none) return false;
+  // Its own lock proves nothing (gone, replaced, unreadable, or held): every scan that runs holds the
+  // store's running lock too.
+  return FileLock::holding(running_lock_path(db_path)) != FileLock::Holding::none;
 }
 
-bool any_scan_run_by_live_process(const std::vector<ScanInfo>& scans, const std::string& db_path) {
-  for (const ScanInfo& scan : scans) {
-    if (scan.status == "scanning" && scan_lock_holding(db_path, scan.id) == FileLock::Holding::live) return true;
+bool any_scan_run_by_live_process(const std::vector<ListedScan>& rows, const std::string& db_path) {
+  for (const ListedScan& row : rows) {
+    // A record that cannot be read may be a running scan's, damaged by another process: its lock decides.
+    const bool may_run = !row.record || row.record->status == "scanning";
+    if (may_run && scan_lock_holding(db_path, row.id) == FileLock::Holding::live) return true;
   }
   return false;
 }

@@ -273,7 +273,10 @@ TEST_F(Repair, FilesThatNoLiveScanHoldsAreCleared) {
   auto held = lock_new_scan(db_path_, live);
   ASSERT_TRUE(held) << held.error();
   for (const std::string& id : {ended, unknown, live}) testing::write_file(*scan_reserve_path(db_path_, id), "r");
-  for (const std::string& id : {ended, unknown}) testing::write_file(*scan_lock_path(db_path_, id), "");
+  for (const std::string& id : {ended, unknown}) {
+    auto left = FileLock::try_lock(*scan_lock_path(db_path_, id), true);  // taken by a process that then ended
+    ASSERT_TRUE(left && left->taken());
+  }
 
   ASSERT_TRUE(repair_interrupted_scans(db_, db_path_));
   for (const std::string& id : {ended, unknown}) {

@@ -18,7 +18,8 @@ class ScanLock : public testing::StoreFixture {};
 // scan running elsewhere nor stops the store-wide checks. A lock really held still does.
 TEST_F(ScanLock, ALockThatCannotBeLookedAtDecidesOnlyForItsOwnScan) {
   const std::string id = "0b5c3d2e-1f00-4a00-8000-0000000000e1";
-  const std::vector<ScanInfo> scans = {make_scan(id)};
+  std::vector<ListedScan> scans;
+  scans.push_back({id, "", make_scan(id)});
   const std::filesystem::path loop = path("loop");
   std::filesystem::create_directory_symlink(loop, loop);
   const std::string unreadable_db = (loop / "scans.db").string();
@@ -29,6 +30,17 @@ TEST_F(ScanLock, ALockThatCannotBeLookedAtDecidesOnlyForItsOwnScan) {
   auto held = lock_new_scan(db_path_, id);
   ASSERT_TRUE(held) << held.error();
   EXPECT_TRUE(any_scan_run_by_live_process(scans, db_path_));
+}
+
+// The one-scan look sees a live scan whose record another process damaged: its lock still decides.
+TEST_F(ScanLock, ALiveScanWithADamagedRecordStillCounts) {
+  const std::string id = "0b5c3d2e-1f00-4a00-8000-0000000000e4";
+  std::vector<ListedScan> rows;
+  rows.push_back({id, "", make_error("malformed JSON")});
+  EXPECT_FALSE(any_scan_run_by_live_process(rows, db_path_));
+  auto held = lock_new_scan(db_path_, id);
+  ASSERT_TRUE(held) << held.error();
+  EXPECT_TRUE(any_scan_run_by_live_process(rows, db_path_));
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // which the kernel drops when the holder's process ends in any way, a kill -9 included, so a lock that can
 // be taken proves its last holder is gone. Two opens contend even within one process. The descriptor is
 // close-on-exec, so no child process keeps the lock after its parent. The holder notes its process id in
-// the file, for the short wait on a holder that is still exiting.
+// the file, for the short wait on a holder that is still exiting, and the file's own device and inode, so
+// that a look can tell the holder's file from one put in its place.
 //
 // Threading: one thread at a time per object; the lock is per open file, not per thread.
 #pragma once
@@ -31,8 +32,11 @@ class FileLock {
   // Who holds the lock at `path`: a live process (this one included), none, or it cannot be told. The
   // kernel is asked whether the lock could be taken, without taking it, so that looks at the same time
   // never see each other and a holder is never missed, whatever other locks do meanwhile. A holder whose
-  // process is still exiting counts as live until it has let go; an entry that is not a regular file
-  // never is held.
+  // process is still exiting counts as live until it has let go. `none` is a proof that the last holder is
+  // gone: the lock is free on the very file that holder took and noted. Anything else at `path` proves
+  // nothing and answers `unknown`: no entry, an entry that is not a regular file, one that cannot be read,
+  // or a file that is not the noted one (a live holder keeps its lock on its own file, even once that file
+  // is removed or replaced).
   enum class Holding { none, live, unknown };
   static Holding holding(const std::string& path);
 

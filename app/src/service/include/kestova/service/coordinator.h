@@ -32,6 +32,9 @@ inline constexpr std::string_view kUnsupportedSource = "Unsupported scan source.
 inline constexpr std::string_view kScanAlreadyRunning = "A scan is already running. Cancel it before starting another.";
 inline constexpr std::string_view kScanRunningElsewhere =
     "A scan is already running in another Kestova process. Cancel it there before starting another.";
+// Refused while another process's start-up repairs interrupted scans: there is nothing to cancel.
+inline constexpr std::string_view kRepairUnderWay =
+    "Another Kestova process is repairing an interrupted scan. Try again in a moment.";
 inline constexpr std::string_view kDiskFullReadOnly =
     "The disk is full, so Kestova opened your scans read-only and cannot store a new scan. Free some space, then "
     "start Kestova again to scan.";
@@ -48,6 +51,8 @@ struct ScanJob {
   // Held until the scan's last record is written, so that no other process's start-up repairs it meanwhile;
   // shared only because the thread's body must be copyable.
   std::shared_ptr<FileLock> scan_lock;
+  // The store's running lock, let go after the scan's own.
+  std::shared_ptr<FileLock> running_lock;
 };
 
 // The request checks alone, in their order; success when begin_scan may go on to the lock.

@@ -41,8 +41,8 @@ struct RepairNotes {
   std::map<std::string, std::string, std::less<>> unrepaired;  // scan id -> the message naming its damage
 };
 
-// Closes as failed every scan among the 100 newest that is still "scanning" and that no live process runs
-// (its scan lock beside `db_path` can be taken): totals rebuilt when its root is stored, its status read
+// Closes as failed every scan among the 100 newest that is still "scanning", once the store's running lock
+// beside `db_path` proves that no scan runs (and the scan's own lock is not held): totals rebuilt when its root is stored, its status read
 // again inside its first transaction. The write lock is held for short transactions only, so a live scan of
 // another process never waits long behind it. A repair that cannot be written now (a full disk, or the lock
 // held by another process) is left for a later start; one is not even tried while another process runs a

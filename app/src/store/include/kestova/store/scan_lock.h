@@ -12,6 +12,7 @@
 
 #include "kestova/common/result.h"
 #include "kestova/platform/file_lock.h"
+#include "kestova/store/database.h"
 #include "kestova/store/records.h"
 
 namespace kestova {
@@ -27,12 +28,22 @@ Result<FileLock> lock_new_scan(const std::string& db_path, std::string_view scan
 // file in its place (which no live scan can hold) is replaced by a lock file that is taken.
 Result<FileLock> try_lock_stored_scan(const std::string& db_path, std::string_view scan_id);
 
-// Whether a live process (this one included) holds the lock of a stored scan; yes when it cannot be told,
-// so that such a scan is left as it is.
+// Whether a stored scan may still be run by a live process (this one included): no unless its own lock is
+// proved free (the file its holder noted, not held) or the store's running lock is. A lock entry that is
+// missing, not a regular file, unreadable or another file than the holder's proves nothing.
 bool scan_run_by_live_process(const std::string& db_path, std::string_view scan_id);
-// Whether any of these stored scans is "scanning" and known to be run by a live process. A lock that cannot
-// be looked at tells nothing about the others, so it does not count here.
-bool any_scan_run_by_live_process(const std::vector<ScanInfo>& scans, const std::string& db_path);
+// Whether any of these listed scans, "scanning" or with a record that cannot be read, has its lock held by
+// a live process. A lock that cannot be looked at does not count here: the store's running lock is what
+// tells whether a scan runs at all.
+bool any_scan_run_by_live_process(const std::vector<ListedScan>& rows, const std::string& db_path);
+
+// "running.lock" beside scans.db, taken without waiting and created when missing: held by every start from
+// before its look for a scan elsewhere to its scan's last record, so that a start finds it held while any
+// scan runs on the store, whatever became of that scan's own lock file or record. It is never removed.
+Result<FileLock> try_lock_store_running(const std::string& db_path);
+// Whether no scan runs on the store: the running lock could be taken (and is let go again at once). Asked
+// while the starts are held, so that none can begin meanwhile.
+bool no_scan_runs_on_store(const std::string& db_path);
 
 // "starts.lock" beside scans.db, taken without waiting and created when missing: held by a start from its
 // look for a scan running elsewhere to the new scan's first records, and by the start-up repair, so that
@@ -41,9 +52,10 @@ Result<FileLock> try_lock_store_starts(const std::string& db_path);
 
 // Removes the lock and reserve files beside scans.db that no live scan holds: those of scans that ended
 // where the folder could not be written, or whose repairer died right after its commit. Only while the
-// starts are held, so that no new scan's lock file is taken from under it. Looks at a bounded number of
+// starts are held, so that no new scan's lock file is taken from under it. Unless `no_scan_runs` (proved by
+// the running lock), only the files of scans whose own lock proves them gone. Looks at a bounded number of
 // entries.
-void clear_leftover_scan_files(const std::string& db_path);
+void clear_leftover_scan_files(const std::string& db_path, bool no_scan_runs);
 // Whether any lock or reserve file of a scan is beside scans.db, live or not.
 bool leftover_scan_files_present(const std::string& db_path);
 
