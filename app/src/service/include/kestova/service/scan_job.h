@@ -3,9 +3,13 @@
 // into the event sink, applies the end rules, rebuilds the totals of a scan that did not complete, saves the
 // final ScanInfo and commits.
 //
-// The sink commits in batches: when more than 255 events are pending, or at least 250 ms have passed since
-// the last commit, it saves the ScanInfo and runs "COMMIT; BEGIN IMMEDIATE;". Other connections therefore
-// see the scan as of its last batch commit.
+// The sink commits in batches: at the first event once 500 ms have passed since the last commit, or when
+// more than 65,535 events are pending, it saves the ScanInfo and runs "COMMIT; BEGIN IMMEDIATE;". Other
+// connections therefore see the scan as of its last batch commit, never more than about a second old while
+// events arrive. The interval, not a small count, sets the batches: every commit writes each index page its
+// rows touched again, and the children of one large folder touch a page of their own each, so a commit
+// costs about the same whether it carries a few hundred rows or tens of thousands. The count only bounds
+// what one transaction holds in the page cache and the journal.
 //
 // Call order: run_scan only, from scan_worker; apply_scan_event only through the sink run_scan hands out.
 // Threading: the sink, its connection and its state stay on the worker thread; the cancel flag is the only
@@ -31,8 +35,8 @@ namespace kestova {
 inline constexpr std::string_view kConnectionEndedEarly =
     "The connection ended before the scan completed. Partial results have been kept.";
 
-inline constexpr std::uint64_t kMaxPendingEvents = 255;
-inline constexpr auto kCommitInterval = std::chrono::milliseconds(250);
+inline constexpr std::uint64_t kMaxPendingEvents = 65535;
+inline constexpr auto kCommitInterval = std::chrono::milliseconds(500);
 
 // A producer of one scan's events: given the request, the trusted-host file path, the flag and the sink,
 // it returns success or an error text (the sink's own error unchanged).
