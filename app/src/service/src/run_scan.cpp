@@ -50,7 +50,8 @@ Status run_scan(const AppState& state, ScanInfo scan_info, const CancelFlag& can
 
   const ScanRequest request = clone_scan_request(sink.scan_info.source);
   const ScanEventSink events = [&sink](ScanEvent event) { return apply_scan_event(sink, std::move(event)); };
-  const Status road = seams.road(request, state->known_hosts_path, cancel_flag, events);
+  const IdleCommit idle = [&sink] { return commit_pending_events(sink); };
+  const Status road = seams.road(request, state->known_hosts_path, cancel_flag, events, idle);
 
   // The batch that met a full disk is given up, so that the ending needs room for the rebuild and the
   // record alone: the stored nodes are those of the last batch commit.

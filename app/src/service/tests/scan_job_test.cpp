@@ -57,7 +57,8 @@ Node file_node(std::int64_t id, std::uint64_t bytes) {
 
 // A road that sends `count` file nodes of 10 bytes each, then ends as `end` says.
 ScanRoad file_road(int count, std::function<Status(const ScanEventSink&)> end) {
-  return [count, end](const ScanRequest&, const std::string&, const CancelFlag&, const ScanEventSink& sink) {
+  return [count, end](const ScanRequest&, const std::string&, const CancelFlag&, const ScanEventSink& sink,
+                   const IdleCommit&) {
     for (int i = 1; i <= count; ++i) {
       Status sent = sink(NodeEvent{file_node(i, 10)});
       if (!sent) return sent;
@@ -73,14 +74,15 @@ TEST_F(ScanJobTest, CancelInTheMiddleOfARealScanRebuildsTheTotals) {
   std::string scan_id;
   ScanJobSeams seams;
   seams.road = [&](const ScanRequest& request, const std::string& hosts, const CancelFlag& flag,
-                   const ScanEventSink& sink) {
+                   const ScanEventSink& sink, const IdleCommit& idle) {
     int events = 0;
-    return run_scan_road(request, hosts, flag, [&](ScanEvent event) {
+    const ScanEventSink counting = [&](ScanEvent event) {
       if (++events == 40) {
         EXPECT_TRUE(cancel_scan(state_, scan_id));  // as the page would, mid-walk
       }
       return sink(std::move(event));
-    });
+    };
+    return run_scan_road(request, hosts, flag, counting, idle);
   };
   scan_id = create_scan(seams, root).id;
   run_worker();
@@ -114,8 +116,8 @@ TEST_F(ScanJobTest, EndRulesForRoadsThatDoNotFinish) {
   };
   for (const Case& c : cases) {
     ScanJobSeams seams;
-    seams.road = [&c](const ScanRequest&, const std::string&, const CancelFlag& flag,
-                      const ScanEventSink& sink) -> Status {
+    seams.road = [&c](const ScanRequest&, const std::string&, const CancelFlag& flag, const ScanEventSink& sink,
+                      const IdleCommit&) -> Status {
       for (int i = 1; i <= 3; ++i) {
         Status sent = sink(NodeEvent{file_node(i, 10)});
         if (!sent) return sent;
@@ -170,7 +172,7 @@ TEST_F(ScanJobTest, AnUnexpectedFailureKeepsOnlyWhatWasCommitted) {
 }
 
 // What the page sees of a folder that is being filled: its children as of the last commit, which comes with
-// the event after a full batch or after the interval.
+// the event after a full batch or after the interval, or when the road goes quiet.
 TEST_F(ScanJobTest, CommitsWhenTheBatchIsFullOrTheIntervalHasPassed) {
   constexpr std::int64_t kBatch = static_cast<std::int64_t>(kMaxPendingEvents) + 1;
   MonotonicClock::time_point now{};
@@ -185,7 +187,8 @@ TEST_F(ScanJobTest, CommitsWhenTheBatchIsFullOrTheIntervalHasPassed) {
   };
   ScanJobSeams seams;
   seams.clock = [&now] { return now; };
-  seams.road = [&](const ScanRequest&, const std::string&, const CancelFlag&, const ScanEventSink& sink) -> Status {
+  seams.road = [&](const ScanRequest&, const std::string&, const CancelFlag&, const ScanEventSink& sink,
+                   const IdleCommit& idle) -> Status {
     const auto send_files = [&](std::int64_t first, std::int64_t count) {
       for (std::int64_t i = 0; i < count; ++i) {
         if (!sink(NodeEvent{file_node(first + i, 1)})) return false;
@@ -207,12 +210,16 @@ TEST_F(ScanJobTest, CommitsWhenTheBatchIsFullOrTheIntervalHasPassed) {
     now -= 2 * kCommitInterval;                               // a clock that goes back counts as no time
     if (!send_files(kBatch + 3, 1)) return make_error("refused");
     children_seen.push_back(children_of_root());
-    return sink(FinishedEvent{false});
+    if (!idle()) return make_error("idle commit refused");
+    children_seen.push_back(children_of_root());  // a road gone quiet: what is pending commits
+    if (!idle()) return make_error("idle commit refused");  // nothing pending: nothing to do
+    if (!sink(FinishedEvent{false})) return make_error("refused");
+    return idle();  // after Finished the final commit is the job's
   };
   scan_id = create_scan(seams, folder_).id;
   run_worker();
   const auto batch = static_cast<std::uint64_t>(kBatch);
-  EXPECT_EQ(children_seen, (std::vector<std::uint64_t>{0, batch, batch, batch + 2, batch + 2}));
+  EXPECT_EQ(children_seen, (std::vector<std::uint64_t>{0, batch, batch, batch + 2, batch + 2, batch + 3}));
   EXPECT_EQ(issues_seen, std::vector<std::uint64_t>{1});
   EXPECT_EQ(stored_node_count(scan_id), batch + 4);
   EXPECT_EQ(stored_scan(scan_id).status, "completed");
@@ -224,7 +231,8 @@ TEST_F(ScanJobTest, ABatchLostToAFullDiskLeavesTheIssueCountOfTheRowsKept) {
   ScanJobSeams seams;
   seams.clock = [] { return MonotonicClock::time_point{}; };  // no time passes: only the count commits
   constexpr int kSent = static_cast<int>(kMaxPendingEvents) + 45;
-  seams.road = [&disk](const ScanRequest&, const std::string&, const CancelFlag&, const ScanEventSink& sink) {
+  seams.road = [&disk](const ScanRequest&, const std::string&, const CancelFlag&, const ScanEventSink& sink,
+                   const IdleCommit&) {
     const auto send_issues = [&sink](int count) {
       Status sent;
       for (int i = 0; i < count && sent; ++i) sent = sink(IssueEvent{"f" + std::to_string(i), "ioError", "bad"});

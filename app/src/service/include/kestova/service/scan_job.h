@@ -38,16 +38,21 @@ inline constexpr std::string_view kConnectionEndedEarly =
 inline constexpr std::uint64_t kMaxPendingEvents = 65535;
 inline constexpr auto kCommitInterval = std::chrono::milliseconds(500);
 
-// A producer of one scan's events: given the request, the trusted-host file path, the flag and the sink,
-// it returns success or an error text (the sink's own error unchanged).
+// What a road calls, on the sink's thread, when no event has come for a while: it commits the events still
+// pending, so that a walk held up in one listing does not hide from the page what it found before.
+using IdleCommit = std::function<Status()>;
+
+// A producer of one scan's events: given the request, the trusted-host file path, the flag, the sink and
+// the idle commit, it returns success or an error text (the sink's own error unchanged).
 using ScanRoad = std::function<Status(const ScanRequest& request, const std::string& known_hosts_path,
-                                      const CancelFlag& cancel_flag, const ScanEventSink& sink)>;
+                                      const CancelFlag& cancel_flag, const ScanEventSink& sink,
+                                      const IdleCommit& idle)>;
 
 // The program's roads: the local walk for every kind but "ssh", the remote session for "ssh". The walk
 // runs on a thread of its own and the session reads on its own threads; both apply their events through
-// `sink` on the calling thread.
+// `sink` on the calling thread. The walk also calls `idle` while it waits for events.
 Status run_scan_road(const ScanRequest& request, const std::string& known_hosts_path, const CancelFlag& cancel_flag,
-                     const ScanEventSink& sink);
+                     const ScanEventSink& sink, const IdleCommit& idle);
 
 using JobClock = std::function<MonotonicClock::time_point()>;
 
@@ -75,6 +80,8 @@ struct JobEventSink {
 
 // Applies one event (node and issue writes, ScanInfo changes) and commits when a batch is due.
 Status apply_scan_event(JobEventSink& sink, ScanEvent event);
+// Commits the events applied since the last commit, if any, unless the Finished event has come.
+Status commit_pending_events(JobEventSink& sink);
 
 // The whole job. An error return leaves the transaction uncommitted, and closing the connection rolls back
 // everything since the last batch commit.
