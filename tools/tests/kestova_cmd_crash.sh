@@ -14,11 +14,12 @@ trap cleanup EXIT
 python3 - "$work/tree" <<'PY'
 import os, sys
 root = sys.argv[1]
+# Large enough that the scan is still running well after its first batch commit, which comes after 500 ms.
 for d in range(200):
     folder = os.path.join(root, "d%03d" % d)
     os.makedirs(folder)
-    for f in range(250):
-        with open(os.path.join(folder, "f%03d" % f), "wb") as out:
+    for f in range(500):
+        with open(os.path.join(folder, "f%04d" % f), "wb") as out:
             out.write(b"x" * (f % 7))
 PY
 export KESTOVA_DATA_DIR="$work/data"
@@ -57,6 +58,6 @@ assert info["status"] == "failed", info
 assert info["error"] == ("The previous scan was interrupted when Kestova closed. "
                          "Start a new scan to refresh it."), info
 assert info["logicalBytes"] == str(stored_bytes) and info["files"] == stored_files, (info, stored_bytes)
-assert stored_files < 50000, stored_files
+assert stored_files < 100000, stored_files
 PY
 echo "kestova-cmd crash safety: ok"

@@ -87,6 +87,11 @@ Status commit_batch(JobEventSink& sink) {
 
 }  // namespace
 
+Status commit_pending_events(JobEventSink& sink) {
+  if (sink.finished_seen || sink.pending_events == 0) return {};
+  return commit_batch(sink);
+}
+
 Status apply_scan_event(JobEventSink& sink, ScanEvent event) {
   Status applied = apply_event(sink, std::move(event));
   if (!applied) return applied;

@@ -2,6 +2,7 @@
 #include "kestova/service/scan_job.h"
 #include "kestova/store/database.h"
 #include "kestova/platform/space_reserve.h"
+#include "kestova/store/scan_connection.h"
 #include "kestova/store/scan_ending.h"
 #include "kestova/store/scan_lock.h"
 
@@ -36,6 +37,7 @@ Status run_scan(const AppState& state, ScanInfo scan_info, const CancelFlag& can
                 const ScanJobSeams& seams) {
   Result<Connection> connection = open_store(state->db_path);
   if (!connection) return std::move(connection).take_error();
+  if (Status tuned = tune_scan_connection(*connection); !tuned) return tuned;
   SpaceReserve reserve = claim_reserve(state, scan_info.id);
   Status begun = execute_batch(*connection, kBeginImmediate);
   if (!begun) return begun;
@@ -48,7 +50,8 @@ Status run_scan(const AppState& state, ScanInfo scan_info, const CancelFlag& can
 
   const ScanRequest request = clone_scan_request(sink.scan_info.source);
   const ScanEventSink events = [&sink](ScanEvent event) { return apply_scan_event(sink, std::move(event)); };
-  const Status road = seams.road(request, state->known_hosts_path, cancel_flag, events);
+  const IdleCommit idle = [&sink] { return commit_pending_events(sink); };
+  const Status road = seams.road(request, state->known_hosts_path, cancel_flag, events, idle);
 
   // The batch that met a full disk is given up, so that the ending needs room for the rebuild and the
   // record alone: the stored nodes are those of the last batch commit.
@@ -67,6 +70,7 @@ Status run_scan(const AppState& state, ScanInfo scan_info, const CancelFlag& can
   // commit kept.
   reserve.give_back();
   Status ended = save_scan_ending(sink.connection, sink.scan_info);
+  if (ended) checkpoint_after_scan(sink.connection);
   // A failed road is the cause; what failed after it (a full disk refusing the final record too) follows
   // from it and would only hide it.
   if (!ended && !road) return road;

@@ -21,7 +21,6 @@ using BatchChannel = BoundedChannel<EventBatch>;
 // that cost all but vanishes. Eight batches in flight bound what the two threads hold at about 600 events.
 constexpr std::size_t kBatchEvents = 64;
 constexpr std::size_t kBatchesInFlight = 8;
-constexpr std::chrono::seconds kReceiveWait{1};
 
 constexpr std::string_view kNoThread = "Could not start a thread for the scan.";
 constexpr std::string_view kReceiverGone = "The scan stopped taking events.";
@@ -94,12 +93,16 @@ class ProducerThread {
   std::thread thread_;
 };
 
-// Applies every event in the order sent until the channel closes or the sink fails.
-Status apply_batches(BatchChannel::Receiver& receiver, const ScanEventSink& sink) {
+// Applies every event in the order sent until the channel closes or the sink fails; while none comes, the
+// idle hook runs every kIdleWait.
+Status apply_batches(BatchChannel::Receiver& receiver, const ScanEventSink& sink, const IdleHook& idle) {
   while (true) {
     std::optional<EventBatch> batch;
-    switch (receiver.receive_for(kReceiveWait, batch)) {
+    switch (receiver.receive_for(kIdleWait, batch)) {
       case BatchChannel::Received::TimedOut:
+        if (idle) {
+          if (Status idled = idle(); !idled) return idled;
+        }
         continue;
       case BatchChannel::Received::Closed:
         return {};
@@ -113,7 +116,7 @@ Status apply_batches(BatchChannel::Receiver& receiver, const ScanEventSink& sink
 
 }  // namespace
 
-Status produce_on_own_thread(const ScanProducer& produce, const ScanEventSink& sink) {
+Status produce_on_own_thread(const ScanProducer& produce, const ScanEventSink& sink, const IdleHook& idle) {
   auto [sender, receiver] = BatchChannel::open(kBatchesInFlight);
   ProducerOutcome outcome;
   std::thread thread;
@@ -125,17 +128,18 @@ Status produce_on_own_thread(const ScanProducer& produce, const ScanEventSink& s
     return make_error(std::string(kNoThread));
   }
   ProducerThread producer(receiver, std::move(thread));
-  Status applied = apply_batches(receiver, sink);
+  Status applied = apply_batches(receiver, sink, idle);
   producer.stop();
   if (!applied) return applied;
   if (outcome.failure) std::rethrow_exception(outcome.failure);
   return outcome.result;
 }
 
-Status walk_on_own_thread(const std::string& root, const CancelFlag& cancel_flag, const ScanEventSink& sink) {
+Status walk_on_own_thread(const std::string& root, const CancelFlag& cancel_flag, const ScanEventSink& sink,
+                          const IdleHook& idle) {
   return produce_on_own_thread(
       [&root, &cancel_flag](const ScanEventSink& forward) { return scan_directory(root, cancel_flag, forward); },
-      sink);
+      sink, idle);
 }
 
 }  // namespace kestova

@@ -10,6 +10,7 @@
 // Threading: call from the thread that owns the sink; it returns only after the walk's thread has ended.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -22,11 +23,18 @@ namespace kestova {
 // A producer of scan events that calls the sink it is given on its own thread, as the walk does.
 using ScanProducer = std::function<Status(const ScanEventSink& forward)>;
 
+// Called on this thread whenever kIdleWait passes without a batch; an error stops the producer as the
+// sink's does.
+using IdleHook = std::function<Status()>;
+inline constexpr std::chrono::milliseconds kIdleWait{250};
+
 // Runs `produce` on a new thread and applies its events through `sink` on this one. Returns the sink's
-// error, else the producer's result. A failure that unwinds the producer's thread is raised again here.
-Status produce_on_own_thread(const ScanProducer& produce, const ScanEventSink& sink);
+// (or the idle hook's) error, else the producer's result. A failure that unwinds the producer's thread is
+// raised again here.
+Status produce_on_own_thread(const ScanProducer& produce, const ScanEventSink& sink, const IdleHook& idle = {});
 
 // scan_directory of `root` through produce_on_own_thread.
-Status walk_on_own_thread(const std::string& root, const CancelFlag& cancel_flag, const ScanEventSink& sink);
+Status walk_on_own_thread(const std::string& root, const CancelFlag& cancel_flag, const ScanEventSink& sink,
+                          const IdleHook& idle = {});
 
 }  // namespace kestova

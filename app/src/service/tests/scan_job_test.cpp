@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "kestova/service/coordinator.h"
+#include "kestova/store/browse.h"
 #include "kestova/store/database.h"
 #include "tests/full_disk_vfs.h"
 #include "tests/service_fixture.h"
@@ -56,7 +57,8 @@ Node file_node(std::int64_t id, std::uint64_t bytes) {
 
 // A road that sends `count` file nodes of 10 bytes each, then ends as `end` says.
 ScanRoad file_road(int count, std::function<Status(const ScanEventSink&)> end) {
-  return [count, end](const ScanRequest&, const std::string&, const CancelFlag&, const ScanEventSink& sink) {
+  return [count, end](const ScanRequest&, const std::string&, const CancelFlag&, const ScanEventSink& sink,
+                   const IdleCommit&) {
     for (int i = 1; i <= count; ++i) {
       Status sent = sink(NodeEvent{file_node(i, 10)});
       if (!sent) return sent;
@@ -72,14 +74,15 @@ TEST_F(ScanJobTest, CancelInTheMiddleOfARealScanRebuildsTheTotals) {
   std::string scan_id;
   ScanJobSeams seams;
   seams.road = [&](const ScanRequest& request, const std::string& hosts, const CancelFlag& flag,
-                   const ScanEventSink& sink) {
+                   const ScanEventSink& sink, const IdleCommit& idle) {
     int events = 0;
-    return run_scan_road(request, hosts, flag, [&](ScanEvent event) {
+    const ScanEventSink counting = [&](ScanEvent event) {
       if (++events == 40) {
         EXPECT_TRUE(cancel_scan(state_, scan_id));  // as the page would, mid-walk
       }
       return sink(std::move(event));
-    });
+    };
+    return run_scan_road(request, hosts, flag, counting, idle);
   };
   scan_id = create_scan(seams, root).id;
   run_worker();
@@ -113,8 +116,8 @@ TEST_F(ScanJobTest, EndRulesForRoadsThatDoNotFinish) {
   };
   for (const Case& c : cases) {
     ScanJobSeams seams;
-    seams.road = [&c](const ScanRequest&, const std::string&, const CancelFlag& flag,
-                      const ScanEventSink& sink) -> Status {
+    seams.road = [&c](const ScanRequest&, const std::string&, const CancelFlag& flag, const ScanEventSink& sink,
+                      const IdleCommit&) -> Status {
       for (int i = 1; i <= 3; ++i) {
         Status sent = sink(NodeEvent{file_node(i, 10)});
         if (!sent) return sent;
@@ -155,54 +158,70 @@ TEST_F(ScanJobTest, AFinishedStreamCompletesWithItsOwnTotals) {
 }
 
 TEST_F(ScanJobTest, AnUnexpectedFailureKeepsOnlyWhatWasCommitted) {
+  constexpr int kBatch = static_cast<int>(kMaxPendingEvents) + 1;
   ScanJobSeams seams;
   seams.clock = [] { return MonotonicClock::time_point{}; };  // no time passes: only the count commits
-  seams.road = file_road(300, [](const ScanEventSink&) -> Status { throw std::runtime_error("boom"); });
+  seams.road = file_road(kBatch + 44, [](const ScanEventSink&) -> Status { throw std::runtime_error("boom"); });
   const ScanInfo created = create_scan(seams, folder_);
   run_worker();
   const ScanInfo info = stored_scan(created.id);
   EXPECT_EQ(info.status, "failed");
   EXPECT_EQ(info.error, std::string(kScannerStoppedUnexpectedly));
-  EXPECT_EQ(stored_node_count(created.id), 1u + 256u);  // the root and the first batch; the rest rolled back
+  EXPECT_EQ(stored_node_count(created.id), 1u + kBatch);  // the root and the first batch; the rest rolled back
   wait_until_idle();
 }
 
-TEST_F(ScanJobTest, CommitsOnTheTwoHundredFiftySixthEventOrAfterTheInterval) {
+// What the page sees of a folder that is being filled: its children as of the last commit, which comes with
+// the event after a full batch or after the interval, or when the road goes quiet.
+TEST_F(ScanJobTest, CommitsWhenTheBatchIsFullOrTheIntervalHasPassed) {
+  constexpr std::int64_t kBatch = static_cast<std::int64_t>(kMaxPendingEvents) + 1;
   MonotonicClock::time_point now{};
   std::string scan_id;
-  std::vector<std::uint64_t> seen_by_reader;
+  std::vector<std::uint64_t> children_seen;
   std::vector<std::uint64_t> issues_seen;
+  const auto children_of_root = [&] {
+    Connection reader = connect();
+    Result<BrowseResult> page = browse_folder(reader, scan_id, 0, "", 0, 500, "logical");
+    EXPECT_TRUE(page) << page.error();
+    return page ? page->totalChildren : 0;
+  };
   ScanJobSeams seams;
   seams.clock = [&now] { return now; };
-  seams.road = [&](const ScanRequest&, const std::string&, const CancelFlag&, const ScanEventSink& sink) -> Status {
-    const auto send_files = [&](std::int64_t first, int count) {
-      for (int i = 0; i < count; ++i) {
+  seams.road = [&](const ScanRequest&, const std::string&, const CancelFlag&, const ScanEventSink& sink,
+                   const IdleCommit& idle) -> Status {
+    const auto send_files = [&](std::int64_t first, std::int64_t count) {
+      for (std::int64_t i = 0; i < count; ++i) {
         if (!sink(NodeEvent{file_node(first + i, 1)})) return false;
       }
       return true;
     };
-    if (!send_files(1, 255)) return make_error("refused");
-    seen_by_reader.push_back(stored_node_count(scan_id));  // 255 pending: nothing committed yet
-    if (!send_files(256, 1)) return make_error("refused");
-    seen_by_reader.push_back(stored_node_count(scan_id));  // the 256th commits
+    if (!send_files(1, kBatch - 1)) return make_error("refused");
+    children_seen.push_back(children_of_root());  // one event short of a batch: nothing committed yet
+    if (!send_files(kBatch, 1)) return make_error("refused");
+    children_seen.push_back(children_of_root());  // the full batch commits
     if (!sink(IssueEvent{"f1", "ioError", "bad"})) return make_error("refused");
-    now += std::chrono::milliseconds(249);
-    if (!send_files(257, 1)) return make_error("refused");
-    seen_by_reader.push_back(stored_node_count(scan_id));  // 249 ms: not yet
+    now += kCommitInterval - std::chrono::milliseconds(1);
+    if (!send_files(kBatch + 1, 1)) return make_error("refused");
+    children_seen.push_back(children_of_root());  // just short of the interval: not yet
     now += std::chrono::milliseconds(1);
-    if (!send_files(258, 1)) return make_error("refused");
-    seen_by_reader.push_back(stored_node_count(scan_id));  // 250 ms: commits
+    if (!send_files(kBatch + 2, 1)) return make_error("refused");
+    children_seen.push_back(children_of_root());   // the interval: commits
     issues_seen.push_back(stored_scan(scan_id).issueCount);  // the ScanInfo is saved at each commit
-    now -= std::chrono::milliseconds(500);                   // a clock that goes back counts as no time
-    if (!send_files(259, 1)) return make_error("refused");
-    seen_by_reader.push_back(stored_node_count(scan_id));
-    return sink(FinishedEvent{false});
+    now -= 2 * kCommitInterval;                               // a clock that goes back counts as no time
+    if (!send_files(kBatch + 3, 1)) return make_error("refused");
+    children_seen.push_back(children_of_root());
+    if (!idle()) return make_error("idle commit refused");
+    children_seen.push_back(children_of_root());  // a road gone quiet: what is pending commits
+    if (!idle()) return make_error("idle commit refused");  // nothing pending: nothing to do
+    if (!sink(FinishedEvent{false})) return make_error("refused");
+    return idle();  // after Finished the final commit is the job's
   };
   scan_id = create_scan(seams, folder_).id;
   run_worker();
-  EXPECT_EQ(seen_by_reader, (std::vector<std::uint64_t>{1, 257, 257, 259, 259}));
+  const auto batch = static_cast<std::uint64_t>(kBatch);
+  EXPECT_EQ(children_seen, (std::vector<std::uint64_t>{0, batch, batch, batch + 2, batch + 2, batch + 3}));
   EXPECT_EQ(issues_seen, std::vector<std::uint64_t>{1});
-  EXPECT_EQ(stored_node_count(scan_id), 260u);
+  EXPECT_EQ(stored_node_count(scan_id), batch + 4);
   EXPECT_EQ(stored_scan(scan_id).status, "completed");
 }
 
@@ -211,15 +230,17 @@ TEST_F(ScanJobTest, ABatchLostToAFullDiskLeavesTheIssueCountOfTheRowsKept) {
   FullDisk disk;
   ScanJobSeams seams;
   seams.clock = [] { return MonotonicClock::time_point{}; };  // no time passes: only the count commits
-  seams.road = [&disk](const ScanRequest&, const std::string&, const CancelFlag&, const ScanEventSink& sink) {
+  constexpr int kSent = static_cast<int>(kMaxPendingEvents) + 45;
+  seams.road = [&disk](const ScanRequest&, const std::string&, const CancelFlag&, const ScanEventSink& sink,
+                   const IdleCommit&) {
     const auto send_issues = [&sink](int count) {
       Status sent;
       for (int i = 0; i < count && sent; ++i) sent = sink(IssueEvent{"f" + std::to_string(i), "ioError", "bad"});
       return sent;
     };
-    if (Status sent = send_issues(300); !sent) return sent;  // the first batch commits
-    disk.fill_after(0, true);                                // the next one meets a full disk, once
-    return send_issues(300);
+    if (Status sent = send_issues(kSent); !sent) return sent;  // the first batch commits
+    disk.fill_after(0, true);                                  // the next one meets a full disk, once
+    return send_issues(kSent);
   };
   const ScanInfo created = create_scan(seams, folder_);
   run_worker();
@@ -236,9 +257,37 @@ TEST_F(ScanJobTest, ABatchLostToAFullDiskLeavesTheIssueCountOfTheRowsKept) {
     rows += page->size();
   }
   EXPECT_GT(rows, 0u);
-  EXPECT_LT(rows, 600u);
+  EXPECT_LT(rows, 2u * kSent);
   EXPECT_EQ(info.issueCount, rows);
   wait_until_idle();
+}
+
+// After its final commit the scan copies its journal back and empties it, as far as the other connections
+// allow: beside an idle connection the -wal file is left empty; a reader that still holds an older snapshot
+// keeps it, and the scan completes all the same, after a bounded wait.
+TEST_F(ScanJobTest, AFinishedScanEmptiesItsJournalAsFarAsReadersAllow) {
+  const std::filesystem::path root = folder_ / "tree";
+  make_tree(root, 400, 10);
+  for (const bool reader_holds_a_snapshot : {false, true}) {
+    SCOPED_TRACE(reader_holds_a_snapshot ? "a reader holds an older snapshot" : "an idle connection");
+    // In use beside the job, so that its close is not the last one (which would checkpoint on its own).
+    Connection beside = connect();
+    ASSERT_TRUE(execute_batch(beside, reader_holds_a_snapshot ? "BEGIN; SELECT COUNT(*) FROM scans;"
+                                                              : "SELECT COUNT(*) FROM scans;"));
+    const ScanInfo created = create_scan(ScanJobSeams{}, root);
+    run_worker();
+    EXPECT_EQ(stored_scan(created.id).status, "completed");
+    const auto journal = std::filesystem::file_size(state_->db_path + "-wal");
+    if (reader_holds_a_snapshot) {
+      Result<ScanInfo> seen = load_scan(beside, created.id);
+      EXPECT_FALSE(seen) << "the snapshot predates the scan";
+      EXPECT_GT(journal, 0u);
+      ASSERT_TRUE(execute_batch(beside, "COMMIT"));
+    } else {
+      EXPECT_EQ(journal, 0u);
+    }
+    wait_until_idle();
+  }
 }
 
 TEST_F(ScanJobTest, AnSshScanWhoseRequestFailsTheSessionChecksEndsFailed) {

@@ -98,5 +98,40 @@ TEST_F(WalkThreadTest, AProducersOwnEndComesAfterAllItsEvents) {
                std::runtime_error);
 }
 
+// A producer held up between two events (as a walk in a slow listing) leaves the caller idle: the idle hook
+// runs there, after the events sent so far and before the next; its error stops the producer as a sink's does.
+TEST_F(WalkThreadTest, TheIdleHookRunsWhileTheProducerIsHeldUp) {
+  for (const bool hook_fails : {false, true}) {
+    SCOPED_TRACE(hook_fails ? "the hook fails" : "the hook succeeds");
+    std::atomic<bool> idled{false};
+    std::vector<std::string> seen;
+    const ScanProducer held_up = [&idled](const ScanEventSink& forward) -> Status {
+      if (Status sent = forward(ProgressEvent{1, 0, 1, 0, "first"}); !sent) return sent;  // goes at once
+      for (int i = 0; i < 3000 && !idled; ++i) std::this_thread::sleep_for(10ms);  // bounded: 30 s
+      return forward(ProgressEvent{2, 0, 1, 0, "second"});
+    };
+    const Status result = produce_on_own_thread(
+        held_up,
+        [&seen](ScanEvent event) {
+          seen.push_back(std::get<ProgressEvent>(event).currentPath);
+          return Status();
+        },
+        [&]() -> Status {
+          if (seen.empty()) return {};  // idle before the producer's thread sent anything
+          if (!idled) seen.push_back("idle");
+          idled = true;
+          return hook_fails ? Status(make_error("disk full")) : Status();
+        });
+    if (hook_fails) {
+      ASSERT_FALSE(result);
+      EXPECT_EQ(result.error(), "disk full");
+      EXPECT_EQ(seen, (std::vector<std::string>{"first", "idle"}));
+    } else {
+      EXPECT_TRUE(result) << result.error();
+      EXPECT_EQ(seen, (std::vector<std::string>{"first", "idle", "second"}));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kestova::testing

@@ -32,7 +32,6 @@ const std::string_view kSchemaSql =
 
 namespace {
 
-constexpr int kBusyTimeoutMillis = 10000;
 constexpr std::chrono::milliseconds kSchemaRetryPause{5};
 constexpr std::uint32_t kPageLimitMax = 500;
 constexpr std::string_view kNoRows = "Query returned no rows";

@@ -3,9 +3,13 @@
 // into the event sink, applies the end rules, rebuilds the totals of a scan that did not complete, saves the
 // final ScanInfo and commits.
 //
-// The sink commits in batches: when more than 255 events are pending, or at least 250 ms have passed since
-// the last commit, it saves the ScanInfo and runs "COMMIT; BEGIN IMMEDIATE;". Other connections therefore
-// see the scan as of its last batch commit.
+// The sink commits in batches: at the first event once 500 ms have passed since the last commit, or when
+// more than 65,535 events are pending, it saves the ScanInfo and runs "COMMIT; BEGIN IMMEDIATE;". Other
+// connections therefore see the scan as of its last batch commit, never more than about a second old while
+// events arrive. The interval, not a small count, sets the batches: every commit writes each index page its
+// rows touched again, and the children of one large folder touch a page of their own each, so a commit
+// costs about the same whether it carries a few hundred rows or tens of thousands. The count only bounds
+// what one transaction holds in the page cache and the journal.
 //
 // Call order: run_scan only, from scan_worker; apply_scan_event only through the sink run_scan hands out.
 // Threading: the sink, its connection and its state stay on the worker thread; the cancel flag is the only
@@ -31,19 +35,24 @@ namespace kestova {
 inline constexpr std::string_view kConnectionEndedEarly =
     "The connection ended before the scan completed. Partial results have been kept.";
 
-inline constexpr std::uint64_t kMaxPendingEvents = 255;
-inline constexpr auto kCommitInterval = std::chrono::milliseconds(250);
+inline constexpr std::uint64_t kMaxPendingEvents = 65535;
+inline constexpr auto kCommitInterval = std::chrono::milliseconds(500);
 
-// A producer of one scan's events: given the request, the trusted-host file path, the flag and the sink,
-// it returns success or an error text (the sink's own error unchanged).
+// What a road calls, on the sink's thread, when no event has come for a while: it commits the events still
+// pending, so that a walk held up in one listing does not hide from the page what it found before.
+using IdleCommit = std::function<Status()>;
+
+// A producer of one scan's events: given the request, the trusted-host file path, the flag, the sink and
+// the idle commit, it returns success or an error text (the sink's own error unchanged).
 using ScanRoad = std::function<Status(const ScanRequest& request, const std::string& known_hosts_path,
-                                      const CancelFlag& cancel_flag, const ScanEventSink& sink)>;
+                                      const CancelFlag& cancel_flag, const ScanEventSink& sink,
+                                      const IdleCommit& idle)>;
 
 // The program's roads: the local walk for every kind but "ssh", the remote session for "ssh". The walk
 // runs on a thread of its own and the session reads on its own threads; both apply their events through
-// `sink` on the calling thread.
+// `sink` on the calling thread. The walk also calls `idle` while it waits for events.
 Status run_scan_road(const ScanRequest& request, const std::string& known_hosts_path, const CancelFlag& cancel_flag,
-                     const ScanEventSink& sink);
+                     const ScanEventSink& sink, const IdleCommit& idle);
 
 using JobClock = std::function<MonotonicClock::time_point()>;
 
@@ -71,6 +80,8 @@ struct JobEventSink {
 
 // Applies one event (node and issue writes, ScanInfo changes) and commits when a batch is due.
 Status apply_scan_event(JobEventSink& sink, ScanEvent event);
+// Commits the events applied since the last commit, if any, unless the Finished event has come.
+Status commit_pending_events(JobEventSink& sink);
 
 // The whole job. An error return leaves the transaction uncommitted, and closing the connection rolls back
 // everything since the last batch commit.

@@ -47,6 +47,9 @@ inline constexpr std::string_view kFolderNotAvailable = "This folder is not avai
 // process started), an ordinary connection is opened in its place, which sees that writer's commits.
 enum class StoreAccess { read_write, read_only };
 
+// How long a statement retries a locked database before it fails as busy, on every connection.
+inline constexpr int kBusyTimeoutMillis = 10000;
+
 // Opens (and creates) the database read-write, the path taken as a plain file name (never a URI), without
 // the engine's internal mutex, with the 10-second busy time-out. Issues no pragma and creates no table.
 // Opened `read_only`, the file must exist and is never created or changed.
