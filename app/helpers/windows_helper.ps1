@@ -1,15 +1,20 @@
 # Kestova metadata-only SSH helper. Windows PowerShell 5.1 or newer.
 $ErrorActionPreference = 'Stop'
 $ProgressPreference = 'SilentlyContinue'
-$utf8 = New-Object System.Text.UTF8Encoding $false
-[Console]::OutputEncoding = $utf8
-$global:OutputEncoding = $utf8
+# Without a console (as under OpenSSH) .NET Framework refuses these with "The handle is invalid"; the helper
+# does not need them then.
+try {
+    $utf8 = New-Object System.Text.UTF8Encoding $false
+    [Console]::OutputEncoding = $utf8
+    $global:OutputEncoding = $utf8
+} catch { }
 
 $RequestLimit = 131072
 $MessageLimit = 8192
 $CloudMask = 0x441000
 $ReparseMessage = 'Reparse directory excluded: junctions, symbolic links, and cloud directories are not traversed.'
 $CloudMessage = 'Cloud placeholder: logical size from metadata only; disk allocation is unknown.'
+$UnreadableMessage = 'The entry vanished during the scan, or its attributes cannot be read.'
 # Events wait here and leave together: one call of the JSON converter costs about as much as converting
 # ten events in a single call, and one write per line makes one SSH packet per line. They are written when
 # 256 wait, at the first entry 50 ms or more after the last write, before a listing is opened (which may
@@ -211,6 +216,8 @@ try {
         $testProgress = $true
         try {
             $attributes = [int64]$entry.Attributes
+            # -1 is what .NET reads for an entry that has gone; it is no folder and no link.
+            if ($attributes -eq -1) { throw $UnreadableMessage }
             $isReparse = ($attributes -band 0x400) -ne 0
             $modified = $entry.LastWriteTimeUtc.ToString('o')
             if (($attributes -band 0x10) -ne 0) {

@@ -140,6 +140,8 @@ TEST(SshCommandLineTest, OnlyKeyPathsThatSshReadsBackUnchangedArePassed) {
 TEST(SshCommandLineTest, WindowsCommandCarriesTheBootstrapAsUtf16) {
   EXPECT_EQ(remote_command("windows"), "powershell.exe -NoLogo -NoProfile -NonInteractive -EncodedCommand " +
                                            base64_encode(utf16le_bytes(powershell_bootstrap())));
+  // OpenSSH for Windows runs the command through cmd.exe, whose command line holds 8,191 characters.
+  EXPECT_LE(remote_command("windows").size(), 8191u);
 }
 
 TEST(SshCommandLineTest, Base64AndUtf16Encodings) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Windows PowerShell 5.1 check: the embedded helper and bootstrap pass it, and each snippet below, which
-# Windows PowerShell 5.1 cannot run, fails it with its reason.
+# The Windows PowerShell 5.1 check: the embedded helper and bootstrap pass it, each snippet below that Windows
+# PowerShell 5.1 cannot run (or not on a host without a console, or under Constrained Language Mode) fails it
+# with its reason, and the forms that it runs pass.
 set -uo pipefail
 helpers=$(cd "$(dirname "$0")/../../../helpers" && pwd)
 check=$helpers/check_windows_powershell.ps1
@@ -39,12 +40,26 @@ cases=(
   '$a = [System.IO.EnumerationOptions]::new()|type [System.IO.EnumerationOptions]'
   '$a = [System.Text.Json.JsonSerializer]|type [System.Text.Json.JsonSerializer]'
   '$a = 1 +|does not parse'
+  '[Console]::OutputEncoding = $e|set it inside a try'
+  'try { } catch { [Console]::InputEncoding = $e }|set it inside a try'
+  '& ([ScriptBlock]::Create([Console]::In.ReadLine()))|Constrained Language Mode refuses'
+  '$a = [Convert]::FromBase64String($b); if ($ExecutionContext.SessionState.LanguageMode -ne 1) { exit 1 }; & ([ScriptBlock]::Create($a))|Constrained Language Mode refuses'
 )
 for entry in "${cases[@]}"; do
   snippet=${entry%|*}
   want=${entry##*|}
   printf '%s\n' "$snippet" >"$work/case.ps1"
   expect "$snippet" 1 "$want" "$work/case.ps1"
+done
+
+# Forms that Windows PowerShell 5.1 runs on any host.
+passing=(
+  'try { [Console]::OutputEncoding = $e } catch { }'
+  'if ($ExecutionContext.SessionState.LanguageMode -ne 1) { exit 1 }; & ([ScriptBlock]::Create([Console]::In.ReadLine()))'
+)
+for snippet in "${passing[@]}"; do
+  printf '%s\n' "$snippet" >"$work/case.ps1"
+  expect "$snippet" 0 "1 files passed" "$work/case.ps1"
 done
 
 echo "$passed passed, $failed failed"
