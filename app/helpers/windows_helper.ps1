@@ -75,7 +75,8 @@ function Send-Failure($path, $record) {
     $exception = Get-Failure $record
     $kind = 'ioError'
     if ($exception -is [System.UnauthorizedAccessException]) { $kind = 'permissionDenied' }
-    Send-Issue $path $kind $exception.Message
+    # The walk's paths are in the long form; the person knows them without its prefix.
+    Send-Issue $path $kind $exception.Message.Replace('\\?\UNC\', '\\').Replace('\\?\', '')
 }
 
 function New-Node($parentId, $name, $path, $kind, $modified) {
@@ -125,6 +126,23 @@ function Send-Progress($currentPath) {
     })
 }
 
+# The \\?\ form of a full Windows path (\\?\UNC\ for a share): without the host's long-path setting only
+# that form opens paths of more than 260 characters.
+function Get-LongPath($full) {
+    if ($full.StartsWith('\\?\') -or $full.StartsWith('\\.\')) { return $full }
+    if ($full.StartsWith('\\')) { return '\\?\UNC\' + $full.Substring(2) }
+    return '\\?\' + $full
+}
+
+# The directory of a full path, on Windows in the long form: the entries listed under it keep that form, so
+# the whole walk does. .NET Framework before 4.6.2 refuses the form; the plain path serves then.
+function Open-Directory($full) {
+    $plain = New-Object System.IO.DirectoryInfo $full
+    if ([System.IO.Path]::DirectorySeparatorChar -ne '\') { return $plain }
+    try { return New-Object System.IO.DirectoryInfo (Get-LongPath $full) } catch { return $plain }
+}
+
+# Answers the root's directory, opened as Open-Directory opens it, and its name.
 function Read-Root {
     $line = [Console]::In.ReadLine()
     if ($null -eq $line -or $line.Length -gt $RequestLimit) { throw 'Invalid scan request' }
@@ -133,13 +151,18 @@ function Read-Root {
     if ($root -isnot [string] -or [string]::IsNullOrWhiteSpace($root) -or $root.Contains([string][char]0)) {
         throw 'A valid root directory is required'
     }
+    # A drive letter and a colon alone name that drive's current folder, which under OpenSSH is the profile
+    # folder; whoever writes "D:" means the drive.
+    if ($root -match '^[A-Za-z]:$') { $root += '\' }
     $full = [System.IO.Path]::GetFullPath($root)
-    $directory = New-Object System.IO.DirectoryInfo $full
+    $directory = Open-Directory $full
     if (-not $directory.Exists) { throw 'The root directory does not exist or is inaccessible' }
     if (($directory.Attributes -band [System.IO.FileAttributes]::ReparsePoint) -ne 0) {
         throw 'The root cannot be a junction, symbolic link, or cloud placeholder'
     }
-    return $directory
+    $name = (New-Object System.IO.DirectoryInfo $full).Name
+    if ([string]::IsNullOrEmpty($name)) { $name = $full }
+    return @{ directory = $directory; name = $name }
 }
 
 function Close-Frame($frame) {
@@ -187,10 +210,8 @@ $script:Stack = New-Object System.Collections.ArrayList
 try {
     $root = Read-Root
     $clock = [System.Diagnostics.Stopwatch]::StartNew()
-    $rootName = $root.Name
-    if ([string]::IsNullOrEmpty($rootName)) { $rootName = $root.FullName }
-    $rootNode = New-Node $null $rootName '.' 'directory' $root.LastWriteTimeUtc.ToString('o')
-    New-Frame $rootNode $root
+    $rootNode = New-Node $null $root.name '.' 'directory' $root.directory.LastWriteTimeUtc.ToString('o')
+    New-Frame $rootNode $root.directory
     # Files are nearly every entry: they are handled here, without a function call.
     while ($script:Stack.Count -gt 0) {
         $frame = $script:Stack[$script:Stack.Count - 1]

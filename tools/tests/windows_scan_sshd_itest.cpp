@@ -98,7 +98,22 @@ class WindowsScan : public ::testing::Test {
   void TearDown() override {
     if (!saved_powershell_.empty()) std::ofstream(powershell_wrapper(), std::ios::trunc) << saved_powershell_;
     std::error_code ignored;
+    for (const fs::path& made : made_in_home_) fs::remove_all(made, ignored);
     fs::remove_all(folder_, ignored);
+  }
+
+  // The test account's home folder, from the account database; empty when it is not found.
+  static fs::path account_home() {
+    std::ifstream passwd("/etc/passwd");
+    const std::string prefix = environment("KESTOVA_TEST_SSH_USER") + ":";
+    for (std::string line; std::getline(passwd, line);) {
+      if (!line.starts_with(prefix)) continue;
+      std::size_t field = 0;
+      for (int colon = 0; colon < 5 && field != std::string::npos; ++colon) field = line.find(':', field + 1);
+      if (field == std::string::npos) return {};
+      return line.substr(field + 1, line.find(':', field + 1) - field - 1);
+    }
+    return {};
   }
 
   static fs::path powershell_wrapper() { return fs::path(environment("KESTOVA_TEST_SSHD_DIR")) / "bin" / "powershell.exe"; }
@@ -202,6 +217,7 @@ class WindowsScan : public ::testing::Test {
 
   fs::path folder_;
   std::string saved_powershell_;
+  std::vector<fs::path> made_in_home_;
   ManagedState managed_;
   CancelFlag cancel_;
   std::vector<ScanEvent> events_;
@@ -220,6 +236,11 @@ TEST_F(WindowsScan, TreeIsStoredWithExactTotalsAndIsBrowsable) {
   write_file(tree() / "quote\"back\\slash", 2);
   write_file(tree() / "zero", 0);
   write_file(tree() / "},{\"event\":\"node\"", 3);  // the text between two events in the converter's array
+  // A chain of folders whose paths pass 260 characters, which Windows opens only in their long form.
+  fs::path chain = tree() / "chain";
+  for (char level = 'a'; level < 'g'; ++level) chain /= std::string(60, level);
+  fs::create_directories(chain);
+  write_file(chain / "bottom.txt", 11);
   // Enough entries for several progress points and many lines written together.
   fs::create_directories(tree() / "many");
   for (int file = 0; file < 700; ++file) write_file(tree() / "many" / ("f" + std::to_string(file)), file % 7);
@@ -365,6 +386,32 @@ TEST_F(WindowsScan, EntriesThatCannotBeMeasuredAreReportedAndNotCounted) {
                                                                          {"odd\xEF\xBF\xBD", "ioError"}}));
   const json issues = command("get_issues", {{"scanId", info["id"]}, {"offset", 0}, {"limit", 10}});
   for (const json& issue : issues) EXPECT_EQ(issue["message"], kUnreadable) << issue;
+}
+
+// "Q:" names the drive's root, not the drive's current folder (under OpenSSH the profile folder). Here, where
+// the full form of "Q:\" is a folder of that name in the account's home (where OpenSSH starts the command),
+// that folder stands for the drive's root, and the folder "Q:" beside it for what "Q:" would give without the
+// rule.
+TEST_F(WindowsScan, DriveLetterAloneMeansTheDrivesRoot) {
+  const fs::path home = account_home();
+  ASSERT_FALSE(home.empty());
+  const fs::path drive = home / "Q:\\";
+  const fs::path current_folder = home / "Q:";
+  for (const fs::path& folder : {drive, current_folder}) {
+    ASSERT_FALSE(fs::exists(folder)) << folder;
+    fs::create_directories(folder);
+    made_in_home_.push_back(folder);
+  }
+  write_file(drive / "on-the-drive", 4);
+  write_file(current_folder / "in-the-profile", 9);
+
+  const json info = scan("Q:");
+  EXPECT_EQ(info["status"], "completed") << info;
+  const std::map<std::string, json> stored = browse_all(info["id"]);
+  std::vector<std::string> paths;
+  for (const auto& [path, node] : stored) paths.push_back(path);
+  EXPECT_EQ(paths, (std::vector<std::string>{".", "on-the-drive"}));
+  EXPECT_EQ(stored.at(".")["name"], "Q:\\");
 }
 
 TEST_F(WindowsScan, EmptyFolderSendsTheRootTwiceThenProgressAndFinished) {

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../src/ssh_command_line.h"
+#include "kestova/remote/helper_scripts.h"
 
 namespace kestova {
 namespace {
@@ -97,6 +98,37 @@ TEST_F(WindowsHelper, RequestLineOfTheLimitIsReadAndTheScanEndsWithExitCodeZero)
   EXPECT_EQ(result.exit_code, 0);
   ASSERT_EQ(result.events.size(), 4u);
   EXPECT_EQ(result.events.back(), json({{"event", "finished"}, {"cancelled", false}}));
+}
+
+// Only a Windows host takes the long form, so its spelling is checked here on the helper's own function.
+TEST_F(WindowsHelper, WindowsPathsTakeTheirLongForm) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"C:\\Users\\kim", "\\\\?\\C:\\Users\\kim"},
+      {"C:\\", "\\\\?\\C:\\"},
+      {"\\\\server\\share\\data", "\\\\?\\UNC\\server\\share\\data"},
+      {"\\\\?\\D:\\x", "\\\\?\\D:\\x"},
+      {"\\\\?\\UNC\\server\\share", "\\\\?\\UNC\\server\\share"},
+      {"\\\\.\\D:\\x", "\\\\.\\D:\\x"},
+  };
+  std::ofstream(dir_ / "helper.ps1", std::ios::binary) << windows_helper_script();
+  std::ofstream(dir_ / "long_path.ps1") << R"(
+$ast = [System.Management.Automation.Language.Parser]::ParseFile($args[0], [ref]$null, [ref]$null)
+$found = $ast.FindAll({ $args[0] -is [System.Management.Automation.Language.FunctionDefinitionAst] }, $true)
+foreach ($function in $found) { if ($function.Name -eq 'Get-LongPath') { . ([ScriptBlock]::Create($function.Extent.Text)) } }
+while ($null -ne ($line = [Console]::In.ReadLine())) { [Console]::Out.WriteLine((Get-LongPath $line)) }
+)";
+  std::ofstream input(dir_ / "paths");
+  for (const auto& [full, long_form] : cases) input << full << '\n';
+  input.close();
+  const std::string command = "cd '" + dir_.string() + "' && pwsh -NoLogo -NoProfile -NonInteractive -File long_path.ps1 "
+                              "helper.ps1 < paths > long_paths";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream output(dir_ / "long_paths");
+  for (const auto& [full, long_form] : cases) {
+    std::string line;
+    std::getline(output, line);
+    EXPECT_EQ(line, long_form) << full;
+  }
 }
 
 }  // namespace
