@@ -248,7 +248,11 @@ try {
                 $kind = 'file'
                 $length = [int64]0
                 $fileCount = [int64]0
-                if ($isReparse -and -not $isCloud) {
+                # Of the reparse files only a symbolic link is a link: deduplicated, WIM-backed and other such
+                # files hold data of their length. Their attributes alike, the reparse tag tells them apart;
+                # .NET Framework does not list it, PowerShell's LinkType reads it (one open of the entry), so it
+                # is asked of reparse files alone.
+                if ($isReparse -and -not $isCloud -and $entry.LinkType -eq 'SymbolicLink') {
                     $kind = 'link'
                 } else {
                     $length = [int64]$entry.Length
