@@ -2,8 +2,9 @@
 # syntax that came with PowerShell 6 or 7, a command or a parameter outside what the helpers use (each known in
 # 5.1; the script's own functions and `& <script block>` pass), or a .NET type outside the .NET Framework ones
 # they use. Members of .NET types are not checked. It also fails where real hosts differ from a terminal: a
-# console encoding set outside a try (no console under OpenSSH), and a script that starts another from text
-# (the bootstrap) without first testing for Constrained Language Mode, which refuses every .NET call.
+# console encoding set outside a try (no console under OpenSSH), output through [Console]::Out, and a script
+# that starts another from text (the bootstrap) without first testing for Constrained Language Mode, which
+# refuses every .NET call.
 #   pwsh -NoProfile -File check_windows_powershell.ps1 FILE...
 param([Parameter(Mandatory = $true, ValueFromRemainingArguments = $true)][string[]]$Files)
 $ErrorActionPreference = 'Stop'
@@ -18,7 +19,7 @@ $KnownCommands = @{
 $KnownTypes = @(
     'Console', 'Text.UTF8Encoding', 'System.Text.UTF8Encoding', 'Text.Encoding', 'Convert', 'ScriptBlock',
     'System.Collections.Generic.List[object]', 'System.Collections.ArrayList', 'System.Diagnostics.Stopwatch',
-    'System.IO.Path', 'System.IO.DirectoryInfo', 'System.IO.FileAttributes', 'System.UnauthorizedAccessException',
+    'System.IO.Path', 'System.IO.DirectoryInfo', 'System.IO.StreamWriter', 'System.IO.FileAttributes', 'System.UnauthorizedAccessException',
     'System.Management.Automation.MethodInvocationException', 'Environment', 'string', 'char', 'int64', 'void',
     'ordered', 'Parameter', 'string[]'
 )
@@ -103,6 +104,11 @@ function Get-Problems($path) {
             -not (Test-InsideTry $node)) {
             "line ${line}: setting a console encoding throws ""The handle is invalid"" under .NET Framework when " +
                 'there is no console; set it inside a try'
+        }
+        if ((Test-ConsoleMember $node 'Out') -or ($kind -eq 'InvokeMemberExpressionAst' -and
+            (Test-ConsoleMember $node 'Write*'))) {
+            "line ${line}: under .NET Framework [Console]::Out writes out every 256 characters, in the console's " +
+                'code page; write through a UTF-8 writer of the script''s own'
         }
         if ($kind -eq 'TypeExpressionAst' -or $kind -eq 'TypeConstraintAst') {
             if ($KnownTypes -notcontains $node.TypeName.FullName) {

@@ -1,12 +1,13 @@
 # Kestova metadata-only SSH helper. Windows PowerShell 5.1 or newer.
 $ErrorActionPreference = 'Stop'
 $ProgressPreference = 'SilentlyContinue'
-# Without a console (as under OpenSSH) .NET Framework refuses these with "The handle is invalid"; the helper
-# does not need them then.
+$Utf8 = New-Object System.Text.UTF8Encoding $false
+# Events leave through the helper's own writer, whatever the console's code page; these settings only tidy
+# what PowerShell itself may print. Without a console (as under OpenSSH) .NET Framework refuses them with
+# "The handle is invalid".
 try {
-    $utf8 = New-Object System.Text.UTF8Encoding $false
-    [Console]::OutputEncoding = $utf8
-    $global:OutputEncoding = $utf8
+    [Console]::OutputEncoding = $Utf8
+    $global:OutputEncoding = $Utf8
 } catch { }
 
 $RequestLimit = 131072
@@ -23,6 +24,9 @@ $PendingLimit = 256
 $PendingMilliseconds = 50
 $script:Pending = New-Object System.Collections.Generic.List[object]
 $script:WriteClock = [System.Diagnostics.Stopwatch]::StartNew()
+# One UTF-8 writer over standard output with a buffer of its own, flushed at the points above: .NET
+# Framework's Console.Out writes out every 256 characters, so a batch would leave in many small pieces.
+$script:Writer = New-Object System.IO.StreamWriter -ArgumentList ([Console]::OpenStandardOutput()), $Utf8, 65536
 
 # Converts the waiting events in one call and writes them out, one line each. Between two events of the
 # array the converter writes '},{"event":'; inside a string a quote always follows a backslash, so that
@@ -33,8 +37,9 @@ function Write-Pending {
     $script:Pending.Clear()
     if ($text.StartsWith('[')) { $text = $text.Substring(1, $text.Length - 2) }
     $lines = $text.Replace('},{"event":', "}`r`n{`"event`":")
-    [Console]::Out.Write($lines + "`r`n")
-    [Console]::Out.Flush()
+    $script:Writer.Write($lines)
+    $script:Writer.Write("`r`n")
+    $script:Writer.Flush()
     $script:WriteClock.Restart()
 }
 

@@ -414,6 +414,27 @@ TEST_F(WindowsScan, DriveLetterAloneMeansTheDrivesRoot) {
   EXPECT_EQ(stored.at(".")["name"], "Q:\\");
 }
 
+// Names outside ASCII, in the root and below it, with the helper's console reading and writing Latin-1 (as a
+// Windows console follows its code page): the request line is ASCII and the events leave through the helper's
+// own UTF-8 writer, so neither depends on it.
+TEST_F(WindowsScan, NamesOutsideAsciiDoNotDependOnTheConsolesCodePage) {
+  const fs::path root = tree() / "Z\xC3\xBCrich \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x93\x81";
+  fs::create_directories(root / "\xC3\x9F");
+  write_file(root / "na\xC3\xAFve \xE2\x82\xAC.txt", 5);
+  write_file(root / "\xC3\x9F" / "\xF0\x9F\x98\x80", 3);
+  use_powershell("LC_ALL=en_US.ISO-8859-1 exec \"$PWSH\" \"$@\"");
+
+  const json info = scan(root.string());
+  EXPECT_EQ(info["status"], "completed") << info;
+  const std::map<std::string, json> stored = browse_all(info["id"]);
+  std::vector<std::string> paths;
+  for (const auto& [path, node] : stored) paths.push_back(path);
+  EXPECT_EQ(paths, (std::vector<std::string>{".", "na\xC3\xAFve \xE2\x82\xAC.txt", "\xC3\x9F",
+                                             "\xC3\x9F/\xF0\x9F\x98\x80"}));
+  if (stored.count(".")) EXPECT_EQ(stored.at(".")["name"], root.filename().string());
+  EXPECT_EQ(info["logicalBytes"], "8");
+}
+
 TEST_F(WindowsScan, EmptyFolderSendsTheRootTwiceThenProgressAndFinished) {
   const Status result = session_scan(tree().string());
   ASSERT_TRUE(result) << result.error();

@@ -155,7 +155,10 @@ TEST(SshCommandLineTest, Base64AndUtf16Encodings) {
 }
 
 TEST(SshCommandLineTest, StandardInputHoldsTheHelperForWindowsThenTheRequestLine) {
-  EXPECT_EQ(scan_request_line("/srv/\"data\"\\caf\xC3\xA9\n"), "{\"root\":\"/srv/\\\"data\\\"\\\\caf\xC3\xA9\\n\"}");
+  EXPECT_EQ(scan_request_line("/srv/\"data\"\\caf\xC3\xA9\n"), "{\"root\":\"/srv/\\\"data\\\"\\\\caf\\u00e9\\n\"}");
+  // Beyond U+FFFF a surrogate pair; a byte that is not UTF-8 as U+FFFD.
+  EXPECT_EQ(scan_request_line("D:\\\xE6\x97\xA5\xF0\x9F\x93\x81\xFF"),
+            "{\"root\":\"D:\\\\\\u65e5\\ud83d\\udcc1\\ufffd\"}");
   EXPECT_EQ(session_input("linux", "~/x"), "{\"root\":\"~/x\"}");
   EXPECT_EQ(session_input("windows", "C:\\x"),
             base64_encode(windows_helper_script()) + "\n{\"root\":\"C:\\\\x\"}");

@@ -42,6 +42,8 @@ cases=(
   '$a = 1 +|does not parse'
   '[Console]::OutputEncoding = $e|set it inside a try'
   'try { } catch { [Console]::InputEncoding = $e }|set it inside a try'
+  '[Console]::Out.Write($line)|[Console]::Out writes out every 256 characters'
+  '[Console]::WriteLine($line)|[Console]::Out writes out every 256 characters'
   '& ([ScriptBlock]::Create([Console]::In.ReadLine()))|Constrained Language Mode refuses'
   '$a = [Convert]::FromBase64String($b); if ($ExecutionContext.SessionState.LanguageMode -ne 1) { exit 1 }; & ([ScriptBlock]::Create($a))|Constrained Language Mode refuses'
 )
