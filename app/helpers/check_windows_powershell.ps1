@@ -19,7 +19,8 @@ $KnownCommands = @{
 $KnownTypes = @(
     'Console', 'Text.UTF8Encoding', 'System.Text.UTF8Encoding', 'Text.Encoding', 'Convert', 'ScriptBlock',
     'System.Collections.Generic.List[object]', 'System.Collections.ArrayList', 'System.Diagnostics.Stopwatch',
-    'System.IO.Path', 'System.IO.DirectoryInfo', 'System.IO.StreamWriter', 'System.IO.FileAttributes', 'System.UnauthorizedAccessException',
+    'System.IO.Path', 'System.IO.DirectoryInfo', 'System.IO.StreamWriter', 'System.IO.FileAttributes',
+    'System.UnauthorizedAccessException',
     'System.Management.Automation.MethodInvocationException', 'Environment', 'string', 'char', 'int64', 'void',
     'ordered', 'Parameter', 'string[]'
 )

@@ -116,7 +116,9 @@ class WindowsScan : public ::testing::Test {
     return {};
   }
 
-  static fs::path powershell_wrapper() { return fs::path(environment("KESTOVA_TEST_SSHD_DIR")) / "bin" / "powershell.exe"; }
+  static fs::path powershell_wrapper() {
+    return fs::path(environment("KESTOVA_TEST_SSHD_DIR")) / "bin" / "powershell.exe";
+  }
 
   // Makes the test account's powershell.exe the shell script `body` until the test ends; "$PWSH" in it names
   // pwsh.
@@ -431,7 +433,8 @@ TEST_F(WindowsScan, NamesOutsideAsciiDoNotDependOnTheConsolesCodePage) {
   for (const auto& [path, node] : stored) paths.push_back(path);
   EXPECT_EQ(paths, (std::vector<std::string>{".", "na\xC3\xAFve \xE2\x82\xAC.txt", "\xC3\x9F",
                                              "\xC3\x9F/\xF0\x9F\x98\x80"}));
-  if (stored.count(".")) EXPECT_EQ(stored.at(".")["name"], root.filename().string());
+  ASSERT_TRUE(stored.count("."));
+  EXPECT_EQ(stored.at(".")["name"], root.filename().string());
   EXPECT_EQ(info["logicalBytes"], "8");
 }
 

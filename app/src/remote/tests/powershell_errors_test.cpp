@@ -6,9 +6,12 @@
 namespace kestova {
 namespace {
 
-constexpr std::string_view kObjs = R"(<Objs Version="1.1.0.1" xmlns="http://schemas.microsoft.com/powershell/2004/04">)";
+constexpr std::string_view kObjs =
+    R"(<Objs Version="1.1.0.1" xmlns="http://schemas.microsoft.com/powershell/2004/04">)";
 
-std::string document(std::string_view body) { return "#< CLIXML\r\n" + std::string(kObjs) + std::string(body) + "</Objs>"; }
+std::string document(std::string_view body) {
+  return "#< CLIXML\r\n" + std::string(kObjs) + std::string(body) + "</Objs>";
+}
 
 TEST(PowerShellErrors, DocumentsBecomeTheTextOfTheirErrorStrings) {
   struct Case {
@@ -53,8 +56,8 @@ TEST(PowerShellErrors, DocumentsBecomeTheTextOfTheirErrorStrings) {
 }
 
 TEST(PowerShellErrors, StandardErrorTextIsCleanedAfterDecoding) {
-  const std::string error = document(
-      R"(<S S="Error">_x001B_[31;1mThe handle is invalid._x001B_[0m_x000D__x000A_</S><S S="Error"> _x000D__x000A_</S>)");
+  const std::string error = document(R"(<S S="Error">_x001B_[31;1mThe handle is invalid._x001B_[0m_x000D__x000A_</S>)"
+                                     R"(<S S="Error"> _x000D__x000A_</S>)");
   EXPECT_EQ(stderr_text(error), "The handle is invalid.");
   // The cap of 4,096 characters holds for the decoded text: a string of escapes 7 bytes each stays within it.
   std::string many;

@@ -114,14 +114,17 @@ TEST_F(WindowsHelper, WindowsPathsTakeTheirLongForm) {
   std::ofstream(dir_ / "long_path.ps1") << R"(
 $ast = [System.Management.Automation.Language.Parser]::ParseFile($args[0], [ref]$null, [ref]$null)
 $found = $ast.FindAll({ $args[0] -is [System.Management.Automation.Language.FunctionDefinitionAst] }, $true)
-foreach ($function in $found) { if ($function.Name -eq 'Get-LongPath') { . ([ScriptBlock]::Create($function.Extent.Text)) } }
+foreach ($function in $found) {
+    if ($function.Name -eq 'Get-LongPath') { . ([ScriptBlock]::Create($function.Extent.Text)) }
+}
 while ($null -ne ($line = [Console]::In.ReadLine())) { [Console]::Out.WriteLine((Get-LongPath $line)) }
 )";
   std::ofstream input(dir_ / "paths");
   for (const auto& [full, long_form] : cases) input << full << '\n';
   input.close();
-  const std::string command = "cd '" + dir_.string() + "' && pwsh -NoLogo -NoProfile -NonInteractive -File long_path.ps1 "
-                              "helper.ps1 < paths > long_paths";
+  const std::string command = "cd '" + dir_.string() +
+                              "' && pwsh -NoLogo -NoProfile -NonInteractive -File long_path.ps1 helper.ps1 "
+                              "< paths > long_paths";
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::ifstream output(dir_ / "long_paths");
   for (const auto& [full, long_form] : cases) {

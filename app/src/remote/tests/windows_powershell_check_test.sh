@@ -45,7 +45,7 @@ cases=(
   '[Console]::Out.Write($line)|[Console]::Out writes out every 256 characters'
   '[Console]::WriteLine($line)|[Console]::Out writes out every 256 characters'
   '& ([ScriptBlock]::Create([Console]::In.ReadLine()))|Constrained Language Mode refuses'
-  '$a = [Convert]::FromBase64String($b); if ($ExecutionContext.SessionState.LanguageMode -ne 1) { exit 1 }; & ([ScriptBlock]::Create($a))|Constrained Language Mode refuses'
+  '$a = [Convert]::ToString(1); $m = $ExecutionContext.SessionState.LanguageMode; & ([ScriptBlock]::Create($a))|Constrained Language Mode'
 )
 for entry in "${cases[@]}"; do
   snippet=${entry%|*}
@@ -57,7 +57,7 @@ done
 # Forms that Windows PowerShell 5.1 runs on any host.
 passing=(
   'try { [Console]::OutputEncoding = $e } catch { }'
-  'if ($ExecutionContext.SessionState.LanguageMode -ne 1) { exit 1 }; & ([ScriptBlock]::Create([Console]::In.ReadLine()))'
+  '$m = $ExecutionContext.SessionState.LanguageMode; & ([ScriptBlock]::Create([Console]::In.ReadLine()))'
 )
 for snippet in "${passing[@]}"; do
   printf '%s\n' "$snippet" >"$work/case.ps1"
