@@ -47,22 +47,37 @@ cases=(
   '& ([ScriptBlock]::Create([Console]::In.ReadLine()))|Constrained Language Mode refuses'
   '$a = [Convert]::ToString(1); $m = $ExecutionContext.SessionState.LanguageMode; & ([ScriptBlock]::Create($a))|Constrained Language Mode'
 )
-for entry in "${cases[@]}"; do
-  snippet=${entry%|*}
-  want=${entry##*|}
-  printf '%s\n' "$snippet" >"$work/case.ps1"
-  expect "$snippet" 1 "$want" "$work/case.ps1"
+# All snippets go to one run of the check (a start of pwsh each would take minutes on a busy machine); each
+# file's own lines must give its reason.
+files=()
+for index in "${!cases[@]}"; do
+  printf '%s\n' "${cases[$index]%|*}" >"$work/case-$index.ps1"
+  files+=("$work/case-$index.ps1")
 done
+output=$(pwsh -NoLogo -NoProfile -NonInteractive -File "$check" "${files[@]}" 2>&1)
+code=$?
+for index in "${!cases[@]}"; do
+  want=${cases[$index]##*|}
+  if [ "$code" -eq 1 ] && grep -F "$work/case-$index.ps1: " <<<"$output" | grep -qF "$want"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: ${cases[$index]%|*}: exit $code, no line with: $want"
+  fi
+done
+[ "$failed" -eq 0 ] || echo "the check said: $output"
 
 # Forms that Windows PowerShell 5.1 runs on any host.
 passing=(
   'try { [Console]::OutputEncoding = $e } catch { }'
   '$m = $ExecutionContext.SessionState.LanguageMode; & ([ScriptBlock]::Create([Console]::In.ReadLine()))'
 )
-for snippet in "${passing[@]}"; do
-  printf '%s\n' "$snippet" >"$work/case.ps1"
-  expect "$snippet" 0 "1 files passed" "$work/case.ps1"
+files=()
+for index in "${!passing[@]}"; do
+  printf '%s\n' "${passing[$index]}" >"$work/passing-$index.ps1"
+  files+=("$work/passing-$index.ps1")
 done
+expect "the forms that run" 0 "${#passing[@]} files passed" "${files[@]}"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
