@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <random>
 #include <sstream>
 #include <string>
@@ -41,16 +42,18 @@ class WindowsHelper : public ::testing::Test {
     fs::remove_all(dir_, ignored);
   }
 
-  // Runs the remote command with `input` and a line feed as its standard input, as the session feeds it.
-  HelperRun run(const std::string& input) const {
-    std::ofstream(dir_ / "input", std::ios::binary) << input << '\n';
+  // Runs the remote command with `input` and a line feed as its standard input, as the session feeds it;
+  // `tag` names its files, so that runs may go side by side.
+  HelperRun run(const std::string& input, const std::string& tag = "0") const {
+    std::ofstream(dir_ / ("input-" + tag), std::ios::binary) << input << '\n';
     const std::string command = "cd '" + dir_.string() + "' && env HOME='" + dir_.string() + "' PATH='" +
                                 (dir_ / "bin").string() + ":" + std::getenv("PATH") + "' " +
-                                remote_command("windows") + " < input > events 2>/dev/null";
+                                remote_command("windows") + " < input-" + tag + " > events-" + tag +
+                                " 2>/dev/null";
     const int status = std::system(command.c_str());
     HelperRun result;
     result.exit_code = (status >> 8) & 0xFF;
-    std::ifstream in(dir_ / "events", std::ios::binary);
+    std::ifstream in(dir_ / ("events-" + tag), std::ios::binary);
     for (std::string line; std::getline(in, line);) {
       EXPECT_TRUE(line.ends_with('\r')) << line;
       result.events.push_back(json::parse(line));
@@ -82,8 +85,16 @@ TEST_F(WindowsHelper, RefusedRequestsEndWithOneRemoteErrorAndExitCodeOne) {
       {input_with_request(too_long), "Invalid scan request"},
       {session_input("windows", "/").substr(0, session_input("windows", "/").find('\n')), "Invalid scan request"},
   };
-  for (const auto& [input, message] : cases) {
-    const HelperRun result = run(input);
+  // Each case is a cold start of pwsh; side by side, a busy machine takes about one start's time for them all.
+  std::vector<std::future<HelperRun>> runs;
+  for (std::size_t index = 0; index < cases.size(); ++index) {
+    const std::string& input = cases[index].first;
+    runs.push_back(
+        std::async(std::launch::async, [this, &input, index] { return run(input, std::to_string(index)); }));
+  }
+  for (std::size_t index = 0; index < cases.size(); ++index) {
+    const std::string& message = cases[index].second;
+    const HelperRun result = runs[index].get();
     EXPECT_EQ(result.exit_code, 1) << message;
     EXPECT_EQ(result.events, (std::vector<json>{{{"event", "issue"}, {"path", "."}, {"kind", "remoteError"},
                                                   {"message", message}}}))
