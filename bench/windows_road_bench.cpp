@@ -3,7 +3,7 @@
 // "windows" (the Windows helper under pwsh, through the test account's powershell.exe) and once with platform
 // "linux" (the Linux helper under python3), side by side in every round, so the load of a shared machine falls
 // on both alike. One untimed scan of each comes first.
-// Prints each road's runs, best and mean, and the ratio of the means. Target: the Windows mean at most 3× the
+// Prints each road's runs, best and mean, and the ratio of the means. Target: the Windows mean at most 2× the
 // Linux mean.
 // Needs pwsh and the private sshd of the remote tests:
 //   bash app/src/remote/tests/with_sshd.sh build/bench/windows_road_bench [ROUNDS]
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
   if (status == 0) {
     const Figures w = print_runs("windows", windows_seconds);
     const Figures l = print_runs("linux", linux_seconds);
-    std::printf("windows time / linux time (means): %.2f (target at most 3.00)\n", w.mean / l.mean);
+    std::printf("windows time / linux time (means): %.2f (target at most 2.00)\n", w.mean / l.mean);
   }
   std::error_code ignored;
   fs::remove_all(g_folder, ignored);

@@ -1,7 +1,10 @@
 # Fails when a PowerShell script uses what Windows PowerShell 5.1 lacks, as far as the script's text shows:
 # syntax that came with PowerShell 6 or 7, a command or a parameter outside what the helpers use (each known in
 # 5.1; the script's own functions and `& <script block>` pass), or a .NET type outside the .NET Framework ones
-# they use. Members of .NET types are not checked.
+# they use. Members of .NET types are not checked. It also fails where real hosts differ from a terminal: a
+# console encoding set outside a try (no console under OpenSSH), output through [Console]::Out, and a script
+# that starts another from text (the bootstrap) without first testing for Constrained Language Mode, which
+# refuses every .NET call.
 #   pwsh -NoProfile -File check_windows_powershell.ps1 FILE...
 param([Parameter(Mandatory = $true, ValueFromRemainingArguments = $true)][string[]]$Files)
 $ErrorActionPreference = 'Stop'
@@ -16,10 +19,45 @@ $KnownCommands = @{
 $KnownTypes = @(
     'Console', 'Text.UTF8Encoding', 'System.Text.UTF8Encoding', 'Text.Encoding', 'Convert', 'ScriptBlock',
     'System.Collections.Generic.List[object]', 'System.Collections.ArrayList', 'System.Diagnostics.Stopwatch',
-    'System.IO.Path', 'System.IO.DirectoryInfo', 'System.IO.FileAttributes', 'System.UnauthorizedAccessException',
+    'System.IO.Path', 'System.IO.DirectoryInfo', 'System.IO.StreamWriter', 'System.IO.FileAttributes',
+    'System.UnauthorizedAccessException',
     'System.Management.Automation.MethodInvocationException', 'Environment', 'string', 'char', 'int64', 'void',
     'ordered', 'Parameter', 'string[]'
 )
+
+function Test-ConsoleMember($ast, $pattern) {
+    return $ast -is [System.Management.Automation.Language.MemberExpressionAst] -and $ast.Static -and
+        $ast.Expression -is [System.Management.Automation.Language.TypeExpressionAst] -and
+        @('Console', 'System.Console') -contains $ast.Expression.TypeName.FullName -and "$($ast.Member)" -like $pattern
+}
+
+function Test-InsideTry($ast) {
+    for ($parent = $ast.Parent; $null -ne $parent; $parent = $parent.Parent) {
+        if ($parent -is [System.Management.Automation.Language.TryStatementAst] -and
+            $ast.Extent.StartOffset -ge $parent.Body.Extent.StartOffset -and
+            $ast.Extent.EndOffset -le $parent.Body.Extent.EndOffset) { return $true }
+    }
+    return $false
+}
+
+# A script that makes a script block from text must test the language mode before its first .NET type: under
+# Constrained Language Mode that type would fail first, in PowerShell's own words.
+function Get-LanguageModeProblem($nodes) {
+    $starts = @($nodes | Where-Object {
+        $_ -is [System.Management.Automation.Language.InvokeMemberExpressionAst] -and
+        $_.Expression -is [System.Management.Automation.Language.TypeExpressionAst] -and
+        $_.Expression.TypeName.FullName -eq 'ScriptBlock' -and "$($_.Member)" -eq 'Create' })
+    if ($starts.Count -eq 0) { return }
+    $test = @($nodes | Where-Object {
+        $_ -is [System.Management.Automation.Language.MemberExpressionAst] -and "$($_.Member)" -eq 'LanguageMode' } |
+        Sort-Object { $_.Extent.StartOffset })
+    $firstType = @($nodes | Where-Object { $_ -is [System.Management.Automation.Language.TypeExpressionAst] } |
+        Sort-Object { $_.Extent.StartOffset })[0]
+    if ($test.Count -eq 0 -or $firstType.Extent.StartOffset -lt $test[0].Extent.StartOffset) {
+        "line $($firstType.Extent.StartLineNumber): Constrained Language Mode refuses this .NET type before the " +
+            'script has tested $ExecutionContext.SessionState.LanguageMode'
+    }
+}
 
 function Get-Problems($path) {
     $tokens = $null
@@ -63,6 +101,16 @@ function Get-Problems($path) {
                 }
             }
         }
+        if ($kind -eq 'AssignmentStatementAst' -and (Test-ConsoleMember $node.Left '*Encoding') -and
+            -not (Test-InsideTry $node)) {
+            "line ${line}: setting a console encoding throws ""The handle is invalid"" under .NET Framework when " +
+                'there is no console; set it inside a try'
+        }
+        if ((Test-ConsoleMember $node 'Out') -or ($kind -eq 'InvokeMemberExpressionAst' -and
+            (Test-ConsoleMember $node 'Write*'))) {
+            "line ${line}: under .NET Framework [Console]::Out writes out every 256 characters, in the console's " +
+                'code page; write through a UTF-8 writer of the script''s own'
+        }
         if ($kind -eq 'TypeExpressionAst' -or $kind -eq 'TypeConstraintAst') {
             if ($KnownTypes -notcontains $node.TypeName.FullName) {
                 "line ${line}: the type [$($node.TypeName.FullName)] is not among those known in .NET Framework 4.5"
@@ -70,6 +118,7 @@ function Get-Problems($path) {
         }
     }
     if ($text -match '(?m)^\s*using\s+namespace') { 'a using statement changes how types resolve' }
+    Get-LanguageModeProblem $nodes
 }
 
 $failed = $false

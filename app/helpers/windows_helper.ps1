@@ -1,15 +1,21 @@
 # Kestova metadata-only SSH helper. Windows PowerShell 5.1 or newer.
 $ErrorActionPreference = 'Stop'
 $ProgressPreference = 'SilentlyContinue'
-$utf8 = New-Object System.Text.UTF8Encoding $false
-[Console]::OutputEncoding = $utf8
-$global:OutputEncoding = $utf8
+$Utf8 = New-Object System.Text.UTF8Encoding $false
+# Events leave through the helper's own writer, whatever the console's code page; these settings only tidy
+# what PowerShell itself may print. Without a console (as under OpenSSH) .NET Framework refuses them with
+# "The handle is invalid".
+try {
+    [Console]::OutputEncoding = $Utf8
+    $global:OutputEncoding = $Utf8
+} catch { }
 
 $RequestLimit = 131072
 $MessageLimit = 8192
 $CloudMask = 0x441000
 $ReparseMessage = 'Reparse directory excluded: junctions, symbolic links, and cloud directories are not traversed.'
 $CloudMessage = 'Cloud placeholder: logical size from metadata only; disk allocation is unknown.'
+$UnreadableMessage = 'The entry vanished during the scan, or its attributes cannot be read.'
 # Events wait here and leave together: one call of the JSON converter costs about as much as converting
 # ten events in a single call, and one write per line makes one SSH packet per line. They are written when
 # 256 wait, at the first entry 50 ms or more after the last write, before a listing is opened (which may
@@ -18,6 +24,9 @@ $PendingLimit = 256
 $PendingMilliseconds = 50
 $script:Pending = New-Object System.Collections.Generic.List[object]
 $script:WriteClock = [System.Diagnostics.Stopwatch]::StartNew()
+# One UTF-8 writer over standard output with a buffer of its own, flushed at the points above: .NET
+# Framework's Console.Out writes out every 256 characters, so a batch would leave in many small pieces.
+$script:Writer = New-Object System.IO.StreamWriter -ArgumentList ([Console]::OpenStandardOutput()), $Utf8, 65536
 
 # Converts the waiting events in one call and writes them out, one line each. Between two events of the
 # array the converter writes '},{"event":'; inside a string a quote always follows a backslash, so that
@@ -28,8 +37,9 @@ function Write-Pending {
     $script:Pending.Clear()
     if ($text.StartsWith('[')) { $text = $text.Substring(1, $text.Length - 2) }
     $lines = $text.Replace('},{"event":', "}`r`n{`"event`":")
-    [Console]::Out.Write($lines + "`r`n")
-    [Console]::Out.Flush()
+    $script:Writer.Write($lines)
+    $script:Writer.Write("`r`n")
+    $script:Writer.Flush()
     $script:WriteClock.Restart()
 }
 
@@ -70,7 +80,8 @@ function Send-Failure($path, $record) {
     $exception = Get-Failure $record
     $kind = 'ioError'
     if ($exception -is [System.UnauthorizedAccessException]) { $kind = 'permissionDenied' }
-    Send-Issue $path $kind $exception.Message
+    # The walk's paths are in the long form; the person knows them without its prefix.
+    Send-Issue $path $kind $exception.Message.Replace('\\?\UNC\', '\\').Replace('\\?\', '')
 }
 
 function New-Node($parentId, $name, $path, $kind, $modified) {
@@ -120,6 +131,23 @@ function Send-Progress($currentPath) {
     })
 }
 
+# The \\?\ form of a full Windows path (\\?\UNC\ for a share): without the host's long-path setting only
+# that form opens paths of more than 260 characters.
+function Get-LongPath($full) {
+    if ($full.StartsWith('\\?\') -or $full.StartsWith('\\.\')) { return $full }
+    if ($full.StartsWith('\\')) { return '\\?\UNC\' + $full.Substring(2) }
+    return '\\?\' + $full
+}
+
+# The directory of a full path, on Windows in the long form: the entries listed under it keep that form, so
+# the whole walk does. .NET Framework before 4.6.2 refuses the form; the plain path serves then.
+function Open-Directory($full) {
+    $plain = New-Object System.IO.DirectoryInfo $full
+    if ([System.IO.Path]::DirectorySeparatorChar -ne '\') { return $plain }
+    try { return New-Object System.IO.DirectoryInfo (Get-LongPath $full) } catch { return $plain }
+}
+
+# Answers the root's directory, opened as Open-Directory opens it, and its name.
 function Read-Root {
     $line = [Console]::In.ReadLine()
     if ($null -eq $line -or $line.Length -gt $RequestLimit) { throw 'Invalid scan request' }
@@ -128,13 +156,18 @@ function Read-Root {
     if ($root -isnot [string] -or [string]::IsNullOrWhiteSpace($root) -or $root.Contains([string][char]0)) {
         throw 'A valid root directory is required'
     }
+    # A drive letter and a colon alone name that drive's current folder, which under OpenSSH is the profile
+    # folder; whoever writes "D:" means the drive.
+    if ($root -match '^[A-Za-z]:$') { $root += '\' }
     $full = [System.IO.Path]::GetFullPath($root)
-    $directory = New-Object System.IO.DirectoryInfo $full
+    $directory = Open-Directory $full
     if (-not $directory.Exists) { throw 'The root directory does not exist or is inaccessible' }
     if (($directory.Attributes -band [System.IO.FileAttributes]::ReparsePoint) -ne 0) {
         throw 'The root cannot be a junction, symbolic link, or cloud placeholder'
     }
-    return $directory
+    $name = (New-Object System.IO.DirectoryInfo $full).Name
+    if ([string]::IsNullOrEmpty($name)) { $name = $full }
+    return @{ directory = $directory; name = $name }
 }
 
 function Close-Frame($frame) {
@@ -182,10 +215,8 @@ $script:Stack = New-Object System.Collections.ArrayList
 try {
     $root = Read-Root
     $clock = [System.Diagnostics.Stopwatch]::StartNew()
-    $rootName = $root.Name
-    if ([string]::IsNullOrEmpty($rootName)) { $rootName = $root.FullName }
-    $rootNode = New-Node $null $rootName '.' 'directory' $root.LastWriteTimeUtc.ToString('o')
-    New-Frame $rootNode $root
+    $rootNode = New-Node $null $root.name '.' 'directory' $root.directory.LastWriteTimeUtc.ToString('o')
+    New-Frame $rootNode $root.directory
     # Files are nearly every entry: they are handled here, without a function call.
     while ($script:Stack.Count -gt 0) {
         $frame = $script:Stack[$script:Stack.Count - 1]
@@ -211,6 +242,8 @@ try {
         $testProgress = $true
         try {
             $attributes = [int64]$entry.Attributes
+            # -1 is what .NET reads for an entry that has gone; it is no folder and no link.
+            if ($attributes -eq -1) { throw $UnreadableMessage }
             $isReparse = ($attributes -band 0x400) -ne 0
             $modified = $entry.LastWriteTimeUtc.ToString('o')
             if (($attributes -band 0x10) -ne 0) {
@@ -220,7 +253,11 @@ try {
                 $kind = 'file'
                 $length = [int64]0
                 $fileCount = [int64]0
-                if ($isReparse -and -not $isCloud) {
+                # Of the reparse files only a symbolic link is a link: deduplicated, WIM-backed and other such
+                # files hold data of their length. Their attributes alike, the reparse tag tells them apart;
+                # .NET Framework does not list it, PowerShell's LinkType reads it (one open of the entry), so it
+                # is asked of reparse files alone.
+                if ($isReparse -and -not $isCloud -and $entry.LinkType -eq 'SymbolicLink') {
                     $kind = 'link'
                 } else {
                     $length = [int64]$entry.Length

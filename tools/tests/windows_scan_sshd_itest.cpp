@@ -30,9 +30,22 @@ using nlohmann::json;
 using bench::call;
 using bench::environment;
 
-constexpr const char* kEndedEarly =
-    "SSH scan ended before a complete report was received. Linux requires python3; Windows requires Windows "
-    "PowerShell.";
+constexpr const char* kFailed = "SSH scan failed: ";
+constexpr const char* kUnreadable = "The entry vanished during the scan, or its attributes cannot be read.";
+
+// The path of pwsh on this machine's command path.
+std::string pwsh_path() {
+  std::string path = environment("PATH");
+  for (std::size_t start = 0; start <= path.size();) {
+    const std::size_t end = std::min(path.find(':', start), path.size());
+    const fs::path candidate = fs::path(path.substr(start, end - start)) / "pwsh";
+    std::error_code error;
+    const fs::perms mode = fs::status(candidate, error).permissions();
+    if (!error && (mode & fs::perms::owner_exec) != fs::perms::none) return candidate.string();
+    start = end + 1;
+  }
+  return "pwsh";
+}
 
 // What a walk of the tree made here expects of one node.
 struct Expected {
@@ -83,8 +96,38 @@ class WindowsScan : public ::testing::Test {
     ASSERT_TRUE(bench::trust_test_host(managed_));
   }
   void TearDown() override {
+    if (!saved_powershell_.empty()) std::ofstream(powershell_wrapper(), std::ios::trunc) << saved_powershell_;
     std::error_code ignored;
+    for (const fs::path& made : made_in_home_) fs::remove_all(made, ignored);
     fs::remove_all(folder_, ignored);
+  }
+
+  // The test account's home folder, from the account database; empty when it is not found.
+  static fs::path account_home() {
+    std::ifstream passwd("/etc/passwd");
+    const std::string prefix = environment("KESTOVA_TEST_SSH_USER") + ":";
+    for (std::string line; std::getline(passwd, line);) {
+      if (!line.starts_with(prefix)) continue;
+      std::size_t field = 0;
+      for (int colon = 0; colon < 5 && field != std::string::npos; ++colon) field = line.find(':', field + 1);
+      if (field == std::string::npos) return {};
+      return line.substr(field + 1, line.find(':', field + 1) - field - 1);
+    }
+    return {};
+  }
+
+  static fs::path powershell_wrapper() {
+    return fs::path(environment("KESTOVA_TEST_SSHD_DIR")) / "bin" / "powershell.exe";
+  }
+
+  // Makes the test account's powershell.exe the shell script `body` until the test ends; "$PWSH" in it names
+  // pwsh.
+  void use_powershell(const std::string& body) {
+    if (saved_powershell_.empty()) {
+      std::ifstream in(powershell_wrapper(), std::ios::binary);
+      saved_powershell_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::ofstream(powershell_wrapper(), std::ios::trunc) << "#!/bin/sh\nPWSH='" << pwsh_path() << "'\n" << body << "\n";
   }
 
   fs::path tree() const { return folder_ / "tree"; }
@@ -175,6 +218,8 @@ class WindowsScan : public ::testing::Test {
   }
 
   fs::path folder_;
+  std::string saved_powershell_;
+  std::vector<fs::path> made_in_home_;
   ManagedState managed_;
   CancelFlag cancel_;
   std::vector<ScanEvent> events_;
@@ -193,6 +238,11 @@ TEST_F(WindowsScan, TreeIsStoredWithExactTotalsAndIsBrowsable) {
   write_file(tree() / "quote\"back\\slash", 2);
   write_file(tree() / "zero", 0);
   write_file(tree() / "},{\"event\":\"node\"", 3);  // the text between two events in the converter's array
+  // A chain of folders whose paths pass 260 characters, which Windows opens only in their long form.
+  fs::path chain = tree() / "chain";
+  for (char level = 'a'; level < 'g'; ++level) chain /= std::string(60, level);
+  fs::create_directories(chain);
+  write_file(chain / "bottom.txt", 11);
   // Enough entries for several progress points and many lines written together.
   fs::create_directories(tree() / "many");
   for (int file = 0; file < 700; ++file) write_file(tree() / "many" / ("f" + std::to_string(file)), file % 7);
@@ -242,7 +292,7 @@ TEST_F(WindowsScan, RefusedRootsFailWithTheHelpersOwnReason) {
   for (const auto& [root, reason] : cases) {
     const json info = scan(root);
     EXPECT_EQ(info["status"], "failed") << reason;
-    EXPECT_EQ(info["error"], kEndedEarly) << reason;
+    EXPECT_EQ(info["error"], kFailed + reason) << reason;
     const json issues = command("get_issues", {{"scanId", info["id"]}, {"offset", 0}, {"limit", 10}});
     ASSERT_EQ(issues.size(), 1u) << reason << ": " << issues;
     EXPECT_EQ(issues[0]["path"], ".");
@@ -258,8 +308,134 @@ TEST_F(WindowsScan, RefusedRootsFailWithTheHelpersOwnReason) {
   }
   const Status result = session_scan(" \t ");
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), kEndedEarly);
+  EXPECT_EQ(result.error(), std::string(kFailed) + "A valid root directory is required");
   EXPECT_EQ(events_, (std::vector<ScanEvent>{IssueEvent{".", "remoteError", "A valid root directory is required"}}));
+}
+
+// Failures before the helper's walk, as hosts give them: a helper line cut short on its way, an error that
+// reaches PowerShell's own error output (CLIXML on standard error), and a host in Constrained Language Mode.
+TEST_F(WindowsScan, FailuresBeforeTheWalkReadInPlainWords) {
+  // The bootstrap run as it is, but with the language mode that AppLocker or WDAC imposes set first.
+  const std::string constrained =
+      "command=$( { printf '%s\\n' '$ExecutionContext.SessionState.LanguageMode = \"ConstrainedLanguage\"'; "
+      "printf '%s' \"$5\" | base64 -d | iconv -f UTF-16LE -t UTF-8; } | iconv -f UTF-8 -t UTF-16LE | base64 -w0)\n"
+      "exec \"$PWSH\" -NoLogo -NoProfile -NonInteractive -EncodedCommand \"$command\"";
+  // A console setter outside any guard, in place of the bootstrap: what a host without a console gives.
+  const std::string unguarded =
+      "exec \"$PWSH\" -NoLogo -NoProfile -NonInteractive -EncodedCommand "
+      "$(printf '%s' '[Console]::OutputEncoding = $null' | iconv -f UTF-8 -t UTF-16LE | base64 -w0)";
+  struct Case {
+    const char* name;
+    std::string powershell;
+    std::string reason_begins;  // after "SSH scan failed: "
+    bool reported;              // the reason also stored as the helper's "remoteError" issue
+  };
+  const std::vector<Case> cases = {
+      {"cut short", "head -c 301 | exec \"$PWSH\" \"$@\"", "The input is not a valid Base-64 string", true},
+      {"error output", unguarded, "SetValueInvocationException: Exception setting \"OutputEncoding\"", false},
+      {"constrained", constrained,
+       "PowerShell on this host runs in Constrained Language Mode (set by AppLocker or Windows Defender "
+       "Application Control), where the scan helper cannot run.",
+       true},
+  };
+  fs::create_directories(tree() / "a");
+  for (const auto& c : cases) {
+    use_powershell(c.powershell);
+    const json info = scan(tree().string());
+    EXPECT_EQ(info["status"], "failed") << c.name;
+    const std::string error = info["error"].is_string() ? info["error"].get<std::string>() : "";
+    EXPECT_TRUE(error.starts_with(kFailed + c.reason_begins)) << c.name << ": " << error;
+    for (const char* markup : {"<", "_x", "\x1B", "CLIXML"}) {
+      EXPECT_EQ(error.find(markup), std::string::npos) << c.name << ": " << error;
+    }
+    const json issues = command("get_issues", {{"scanId", info["id"]}, {"offset", 0}, {"limit", 10}});
+    ASSERT_EQ(issues.size(), c.reported ? 1u : 0u) << c.name << ": " << issues;
+    if (c.reported) {
+      EXPECT_EQ(issues[0]["kind"], "remoteError") << c.name;
+      EXPECT_EQ(kFailed + issues[0]["message"].get<std::string>(), error) << c.name;
+    }
+  }
+}
+
+// An entry that is gone when the helper measures it (deleted between the listing and the look-up), and a name
+// that is not UTF-8, which .NET lists but cannot look up: each an "ioError" issue, never a folder or a link.
+TEST_F(WindowsScan, EntriesThatCannotBeMeasuredAreReportedAndNotCounted) {
+  write_file(tree() / "keep", 5);
+  write_file(tree() / "odd\xFE", 7);
+  fs::create_directories(tree() / "gone");
+  write_file(tree() / "gone" / "vanishing-a", 100);
+  write_file(tree() / "gone" / "vanishing-b", 200);
+  write_file(tree() / "gone" / "stay", 3);
+  fs::permissions(tree() / "gone", fs::perms::all);  // the test account deletes there
+  fs::copy_file(KESTOVA_VANISHING_ENTRIES, folder_ / "vanishing_entries.so");
+  use_powershell("LD_PRELOAD='" + (folder_ / "vanishing_entries.so").string() + "' exec \"$PWSH\" \"$@\"");
+
+  const json info = scan(tree().string());
+  EXPECT_EQ(info["status"], "completed") << info;
+  EXPECT_FALSE(fs::exists(tree() / "gone" / "vanishing-a"));  // it did vanish, during the scan
+  const std::map<std::string, json> stored = browse_all(info["id"]);
+  std::vector<std::string> paths;
+  for (const auto& [path, node] : stored) paths.push_back(path);
+  EXPECT_EQ(paths, (std::vector<std::string>{".", "gone", "gone/stay", "keep"}));
+  EXPECT_EQ(stored.at(".")["logicalBytes"], "8");
+  EXPECT_EQ(stored.at(".")["files"], 2);
+  EXPECT_EQ(stored.at(".")["directories"], 1);
+  EXPECT_EQ(stored.at(".")["complete"], false);
+  EXPECT_EQ(stored.at("gone")["logicalBytes"], "3");
+  EXPECT_EQ(stored.at("gone")["complete"], false);
+  EXPECT_EQ(issue_kinds(info["id"]), (std::map<std::string, std::string>{{"gone/vanishing-a", "ioError"},
+                                                                         {"gone/vanishing-b", "ioError"},
+                                                                         {"odd\xEF\xBF\xBD", "ioError"}}));
+  const json issues = command("get_issues", {{"scanId", info["id"]}, {"offset", 0}, {"limit", 10}});
+  for (const json& issue : issues) EXPECT_EQ(issue["message"], kUnreadable) << issue;
+}
+
+// "Q:" names the drive's root, not the drive's current folder (under OpenSSH the profile folder). Here, where
+// the full form of "Q:\" is a folder of that name in the account's home (where OpenSSH starts the command),
+// that folder stands for the drive's root, and the folder "Q:" beside it for what "Q:" would give without the
+// rule.
+TEST_F(WindowsScan, DriveLetterAloneMeansTheDrivesRoot) {
+  const fs::path home = account_home();
+  ASSERT_FALSE(home.empty());
+  const fs::path drive = home / "Q:\\";
+  const fs::path current_folder = home / "Q:";
+  for (const fs::path& folder : {drive, current_folder}) {
+    ASSERT_FALSE(fs::exists(folder)) << folder;
+    fs::create_directories(folder);
+    made_in_home_.push_back(folder);
+  }
+  write_file(drive / "on-the-drive", 4);
+  write_file(current_folder / "in-the-profile", 9);
+
+  const json info = scan("Q:");
+  EXPECT_EQ(info["status"], "completed") << info;
+  const std::map<std::string, json> stored = browse_all(info["id"]);
+  std::vector<std::string> paths;
+  for (const auto& [path, node] : stored) paths.push_back(path);
+  EXPECT_EQ(paths, (std::vector<std::string>{".", "on-the-drive"}));
+  EXPECT_EQ(stored.at(".")["name"], "Q:\\");
+}
+
+// Names outside ASCII, in the root and below it, with the helper's console reading and writing Latin-1 (as a
+// Windows console follows its code page): the request line is ASCII and the events leave through the helper's
+// own UTF-8 writer, so neither depends on it.
+TEST_F(WindowsScan, NamesOutsideAsciiDoNotDependOnTheConsolesCodePage) {
+  const fs::path root = tree() / "Z\xC3\xBCrich \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x93\x81";
+  fs::create_directories(root / "\xC3\x9F");
+  write_file(root / "na\xC3\xAFve \xE2\x82\xAC.txt", 5);
+  write_file(root / "\xC3\x9F" / "\xF0\x9F\x98\x80", 3);
+  use_powershell("LC_ALL=en_US.ISO-8859-1 exec \"$PWSH\" \"$@\"");
+
+  const json info = scan(root.string());
+  EXPECT_EQ(info["status"], "completed") << info;
+  const std::map<std::string, json> stored = browse_all(info["id"]);
+  std::vector<std::string> paths;
+  for (const auto& [path, node] : stored) paths.push_back(path);
+  EXPECT_EQ(paths, (std::vector<std::string>{".", "na\xC3\xAFve \xE2\x82\xAC.txt", "\xC3\x9F",
+                                             "\xC3\x9F/\xF0\x9F\x98\x80"}));
+  ASSERT_TRUE(stored.count("."));
+  EXPECT_EQ(stored.at(".")["name"], root.filename().string());
+  EXPECT_EQ(info["logicalBytes"], "8");
 }
 
 TEST_F(WindowsScan, EmptyFolderSendsTheRootTwiceThenProgressAndFinished) {

@@ -28,6 +28,7 @@ constexpr std::string_view kMonitorFailed = "Could not monitor the SSH scan proc
 constexpr std::string_view kEndedEarly =
     "SSH scan ended before a complete report was received. Linux requires python3; Windows requires Windows "
     "PowerShell.";
+constexpr std::string_view kRemoteErrorKind = "remoteError";
 constexpr std::string_view kStalled =
     "The remote scan stopped responding for 90 seconds. Partial results were retained.";
 
@@ -45,6 +46,7 @@ struct Session {
 
   bool completion_seen = false;
   bool stream_closed = false;
+  std::string remote_error{};  // the message of the helper's last "remoteError" issue
   Clock::time_point last_activity = Clock::now();
   CheckedBatch batch{};  // the lines received and not yet handled, from `next` on
   std::size_t next = 0;
@@ -66,6 +68,9 @@ Status handle_line(Session& session, CheckedLine line) {
   if (const auto* node = std::get_if<NodeEvent>(&line.event)) {
     if (!session.identities.keeps_identity(node->node)) return fail(kInvalidData);
   }
+  if (const auto* issue = std::get_if<IssueEvent>(&line.event); issue && issue->kind == kRemoteErrorKind) {
+    session.remote_error = issue->message;
+  }
   return session.sink(std::move(line.event));
 }
 
@@ -80,8 +85,11 @@ std::string captured_stderr(std::future<CaptureResult>& result) {
   }
 }
 
+// The helper's own reason for stopping comes first: it names the cause, where standard error holds at most
+// what the remote shell made of it.
 Status unfinished_scan(Session& session) {
-  std::string text = stderr_text(captured_stderr(session.stderr_result));
+  std::string text = clean_message(session.remote_error);
+  if (text.empty()) text = stderr_text(captured_stderr(session.stderr_result));
   if (session.key_path) text = redact_key_path(text, *session.key_path);
   if (text.empty()) return fail(kEndedEarly);
   return make_error("SSH scan failed: " + text);

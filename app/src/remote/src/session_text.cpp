@@ -1,9 +1,9 @@
-#include "kestova/common/utf8.h"
 #include "kestova/remote/remote_session.h"
+#include "powershell_errors.h"
 
 namespace kestova {
 
-std::string stderr_text(std::string_view bytes) { return clean_message(utf8_lossy(bytes)); }
+std::string stderr_text(std::string_view bytes) { return clean_message(plain_powershell_errors(bytes)); }
 
 namespace {
 

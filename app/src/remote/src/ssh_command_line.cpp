@@ -6,7 +6,9 @@
 
 #include "base64_text.h"
 #include "kestova/common/json_writer.h"
+#include "kestova/common/utf8.h"
 #include "kestova/remote/helper_scripts.h"
+#include "unicode_text.h"
 
 namespace kestova {
 
@@ -118,10 +120,39 @@ Result<std::vector<std::string>> ssh_scan_arguments(const SshTarget& target,
   return args;
 }
 
+namespace {
+
+// `json` with every character outside ASCII written as a \u escape (a pair of them beyond U+FFFF), so that
+// whoever reads it gets the same text whatever code page decodes its input.
+std::string ascii_only(std::string_view json) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const auto escape = [&](std::string& out, char32_t unit) {
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
+  };
+  std::string out;
+  for (std::size_t pos = 0; pos < json.size();) {
+    if (static_cast<unsigned char>(json[pos]) < 0x80) {
+      out += json[pos++];
+      continue;
+    }
+    const char32_t c = next_code_point(json, pos);
+    if (c < 0x10000) {
+      escape(out, c);
+    } else {
+      escape(out, 0xD800 + ((c - 0x10000) >> 10));
+      escape(out, 0xDC00 + ((c - 0x10000) & 0x3FF));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string scan_request_line(const std::string& root) {
   std::string line;
-  JsonWriter(line).begin_object().key("root").string(root).end_object();
-  return line;
+  JsonWriter(line).begin_object().key("root").string(utf8_lossy(root)).end_object();
+  return ascii_only(line);
 }
 
 std::string session_input(const std::string& platform, const std::string& root) {

@@ -35,7 +35,8 @@ struct SshTarget {
 Result<std::vector<std::string>> ssh_scan_arguments(const SshTarget& target,
                                                     const std::string& known_hosts_path);
 
-// The request line the helper reads: {"root":"..."} without white space and without its line feed.
+// The request line the helper reads: {"root":"..."} without white space and without its line feed, ASCII
+// only (every other character as a \u escape, so no console code page on the far side can change it).
 std::string scan_request_line(const std::string& root);
 
 // Standard input of ssh without its final line feed: for Windows the helper's Base64 line first.

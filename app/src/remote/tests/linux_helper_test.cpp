@@ -177,7 +177,7 @@ TEST(HelperScriptsTest, EmbeddedTextsAreTheHelperFilesByteForByte) {
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, bytes) << file;
   }
-  EXPECT_EQ(powershell_bootstrap().size(), 171u);
+  EXPECT_EQ(powershell_bootstrap().find('\n'), std::string_view::npos);
   EXPECT_TRUE(linux_helper_script().starts_with(
       "\"\"\"Kestova SSH helper: metadata-only, iterative, bounded-memory traversal.\"\"\"\n"));
   EXPECT_TRUE(windows_helper_script().starts_with(

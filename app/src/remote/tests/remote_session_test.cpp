@@ -51,6 +51,8 @@ const std::string kRoot = node_line(0, std::nullopt, ".", "directory") + "\n";
 const std::string kProgress =
     R"({"event":"progress","entries":1,"files":0,"directories":1,"logicalBytes":0,"currentPath":"."})" "\n";
 const std::string kFinished = "{\"event\":\"finished\",\"cancelled\":false}\n";
+const std::string kRemoteError =
+    R"({"event":"issue","path":".","kind":"remoteError","message":"The root directory does not exist\r\n"})" "\n";
 
 // A progress line padded with an ignored member to exactly `size` bytes, its line feed included.
 std::string padded_line(std::size_t size) {
@@ -184,6 +186,15 @@ TEST_F(RemoteSessionTest, StreamOutcomes) {
       {"exit 255 after finished, silent", kRoot + kFinished, 255, "", std::string(kEndedEarly), 1},
       {"exit 0 without finished", kRoot + kProgress, 0, "", std::string(kEndedEarly), 2},
       {"no helper", "", 127, "sh: 1: python3: not found\n", "SSH scan failed: sh: 1: python3: not found", 0},
+      {"helper's own reason", kRoot + kRemoteError, 1, "", "SSH scan failed: The root directory does not exist", 2},
+      {"helper's own reason before standard error", kRemoteError, 1, "Traceback (most recent call last):\n",
+       "SSH scan failed: The root directory does not exist", 1},
+      {"helper's reason after finished", kRoot + kRemoteError + kFinished, 255, "",
+       "SSH scan failed: The root directory does not exist", 2},
+      {"PowerShell's error document", "", 1,
+       "#< CLIXML\r\n<Objs Version=\"1.1.0.1\" xmlns=\"http://schemas.microsoft.com/powershell/2004/04\">"
+       "<S S=\"Error\">_x001B_[31;1mThe handle is invalid._x001B_[0m_x000A_</S></Objs>",
+       "SSH scan failed: The handle is invalid.", 0},
   };
   for (const auto& c : cases) {
     recorder_.events.clear();

@@ -140,6 +140,8 @@ TEST(SshCommandLineTest, OnlyKeyPathsThatSshReadsBackUnchangedArePassed) {
 TEST(SshCommandLineTest, WindowsCommandCarriesTheBootstrapAsUtf16) {
   EXPECT_EQ(remote_command("windows"), "powershell.exe -NoLogo -NoProfile -NonInteractive -EncodedCommand " +
                                            base64_encode(utf16le_bytes(powershell_bootstrap())));
+  // OpenSSH for Windows runs the command through cmd.exe, whose command line holds 8,191 characters.
+  EXPECT_LE(remote_command("windows").size(), 8191u);
 }
 
 TEST(SshCommandLineTest, Base64AndUtf16Encodings) {
@@ -153,7 +155,10 @@ TEST(SshCommandLineTest, Base64AndUtf16Encodings) {
 }
 
 TEST(SshCommandLineTest, StandardInputHoldsTheHelperForWindowsThenTheRequestLine) {
-  EXPECT_EQ(scan_request_line("/srv/\"data\"\\caf\xC3\xA9\n"), "{\"root\":\"/srv/\\\"data\\\"\\\\caf\xC3\xA9\\n\"}");
+  EXPECT_EQ(scan_request_line("/srv/\"data\"\\caf\xC3\xA9\n"), "{\"root\":\"/srv/\\\"data\\\"\\\\caf\\u00e9\\n\"}");
+  // Beyond U+FFFF a surrogate pair; a byte that is not UTF-8 as U+FFFD.
+  EXPECT_EQ(scan_request_line("D:\\\xE6\x97\xA5\xF0\x9F\x93\x81\xFF"),
+            "{\"root\":\"D:\\\\\\u65e5\\ud83d\\udcc1\\ufffd\"}");
   EXPECT_EQ(session_input("linux", "~/x"), "{\"root\":\"~/x\"}");
   EXPECT_EQ(session_input("windows", "C:\\x"),
             base64_encode(windows_helper_script()) + "\n{\"root\":\"C:\\\\x\"}");

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <random>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../src/ssh_command_line.h"
+#include "kestova/remote/helper_scripts.h"
 
 namespace kestova {
 namespace {
@@ -40,16 +42,18 @@ class WindowsHelper : public ::testing::Test {
     fs::remove_all(dir_, ignored);
   }
 
-  // Runs the remote command with `input` and a line feed as its standard input, as the session feeds it.
-  HelperRun run(const std::string& input) const {
-    std::ofstream(dir_ / "input", std::ios::binary) << input << '\n';
+  // Runs the remote command with `input` and a line feed as its standard input, as the session feeds it;
+  // `tag` names its files, so that runs may go side by side.
+  HelperRun run(const std::string& input, const std::string& tag = "0") const {
+    std::ofstream(dir_ / ("input-" + tag), std::ios::binary) << input << '\n';
     const std::string command = "cd '" + dir_.string() + "' && env HOME='" + dir_.string() + "' PATH='" +
                                 (dir_ / "bin").string() + ":" + std::getenv("PATH") + "' " +
-                                remote_command("windows") + " < input > events 2>/dev/null";
+                                remote_command("windows") + " < input-" + tag + " > events-" + tag +
+                                " 2>/dev/null";
     const int status = std::system(command.c_str());
     HelperRun result;
     result.exit_code = (status >> 8) & 0xFF;
-    std::ifstream in(dir_ / "events", std::ios::binary);
+    std::ifstream in(dir_ / ("events-" + tag), std::ios::binary);
     for (std::string line; std::getline(in, line);) {
       EXPECT_TRUE(line.ends_with('\r')) << line;
       result.events.push_back(json::parse(line));
@@ -81,8 +85,16 @@ TEST_F(WindowsHelper, RefusedRequestsEndWithOneRemoteErrorAndExitCodeOne) {
       {input_with_request(too_long), "Invalid scan request"},
       {session_input("windows", "/").substr(0, session_input("windows", "/").find('\n')), "Invalid scan request"},
   };
-  for (const auto& [input, message] : cases) {
-    const HelperRun result = run(input);
+  // Each case is a cold start of pwsh; side by side, a busy machine takes about one start's time for them all.
+  std::vector<std::future<HelperRun>> runs;
+  for (std::size_t index = 0; index < cases.size(); ++index) {
+    const std::string& input = cases[index].first;
+    runs.push_back(
+        std::async(std::launch::async, [this, &input, index] { return run(input, std::to_string(index)); }));
+  }
+  for (std::size_t index = 0; index < cases.size(); ++index) {
+    const std::string& message = cases[index].second;
+    const HelperRun result = runs[index].get();
     EXPECT_EQ(result.exit_code, 1) << message;
     EXPECT_EQ(result.events, (std::vector<json>{{{"event", "issue"}, {"path", "."}, {"kind", "remoteError"},
                                                   {"message", message}}}))
@@ -97,6 +109,40 @@ TEST_F(WindowsHelper, RequestLineOfTheLimitIsReadAndTheScanEndsWithExitCodeZero)
   EXPECT_EQ(result.exit_code, 0);
   ASSERT_EQ(result.events.size(), 4u);
   EXPECT_EQ(result.events.back(), json({{"event", "finished"}, {"cancelled", false}}));
+}
+
+// Only a Windows host takes the long form, so its spelling is checked here on the helper's own function.
+TEST_F(WindowsHelper, WindowsPathsTakeTheirLongForm) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"C:\\Users\\kim", "\\\\?\\C:\\Users\\kim"},
+      {"C:\\", "\\\\?\\C:\\"},
+      {"\\\\server\\share\\data", "\\\\?\\UNC\\server\\share\\data"},
+      {"\\\\?\\D:\\x", "\\\\?\\D:\\x"},
+      {"\\\\?\\UNC\\server\\share", "\\\\?\\UNC\\server\\share"},
+      {"\\\\.\\D:\\x", "\\\\.\\D:\\x"},
+  };
+  std::ofstream(dir_ / "helper.ps1", std::ios::binary) << windows_helper_script();
+  std::ofstream(dir_ / "long_path.ps1") << R"(
+$ast = [System.Management.Automation.Language.Parser]::ParseFile($args[0], [ref]$null, [ref]$null)
+$found = $ast.FindAll({ $args[0] -is [System.Management.Automation.Language.FunctionDefinitionAst] }, $true)
+foreach ($function in $found) {
+    if ($function.Name -eq 'Get-LongPath') { . ([ScriptBlock]::Create($function.Extent.Text)) }
+}
+while ($null -ne ($line = [Console]::In.ReadLine())) { [Console]::Out.WriteLine((Get-LongPath $line)) }
+)";
+  std::ofstream input(dir_ / "paths");
+  for (const auto& [full, long_form] : cases) input << full << '\n';
+  input.close();
+  const std::string command = "cd '" + dir_.string() +
+                              "' && pwsh -NoLogo -NoProfile -NonInteractive -File long_path.ps1 helper.ps1 "
+                              "< paths > long_paths";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream output(dir_ / "long_paths");
+  for (const auto& [full, long_form] : cases) {
+    std::string line;
+    std::getline(output, line);
+    EXPECT_EQ(line, long_form) << full;
+  }
 }
 
 }  // namespace

@@ -41,12 +41,15 @@ Status run_ssh_scan(const ScanRequest& request, const std::filesystem::path& kno
                     const CancelFlag& cancel, const ScanEventSink& sink);
 
 // Drives a started ssh to its end: feeds `input` and a line feed to its standard input, reads and checks
-// the event lines, and decides from the stream, the exit code and standard error how the scan ended.
+// the event lines, and decides from the stream, the exit code and standard error how the scan ended. A scan
+// that ends unfinished fails with "SSH scan failed: " and the message of the helper's "remoteError" issue
+// when it sent one, else standard error's text.
 // `key_path`, when given, is hidden from the error text.
 Status run_remote_session(ContainedChild child, std::string input, std::optional<std::string> key_path,
                           const CancelFlag& cancel, const ScanEventSink& sink);
 
-// Captured standard error as text for the user: invalid UTF-8 replaced, then clean_message.
+// Captured standard error as text for the user: PowerShell's CLIXML error documents as their plain text,
+// invalid UTF-8 replaced, then clean_message.
 std::string stderr_text(std::string_view bytes);
 
 // `text` with every occurrence of `key_path` replaced by "[private key]", left to right: byte for byte, and
