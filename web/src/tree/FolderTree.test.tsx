@@ -283,6 +283,28 @@ describe("FolderTree at any size", () => {
     await press("Home");
     expect(document.activeElement).toBe(item("scan"));
   });
+
+  it("scrolls a row's name into view sideways when the keys focus it, not when the pointer does", async () => {
+    // A view 800 px wide, scrolled to its start; every name drawn 3,000 px from the content's start.
+    let scrollLeft = 0;
+    vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockImplementation(function (this: HTMLElement) {
+      return this.classList.contains("tree-scroll") ? 800 : 0;
+    });
+    vi.spyOn(HTMLElement.prototype, "scrollLeft", "get").mockImplementation(() => scrollLeft);
+    vi.spyOn(HTMLElement.prototype, "scrollLeft", "set").mockImplementation((value: number) => (scrollLeft = value));
+    vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+      const left = this.classList.contains("tree-name") ? 3000 - scrollLeft : 0;
+      return { left, width: 100, right: left + 100, top: 0, bottom: 0, height: 0, x: left, y: 0, toJSON: () => ({}) };
+    });
+    await render_tree();
+    fireEvent.pointerDown(item("scan"));
+    act(() => item("scan").focus());
+    fireEvent.pointerUp(item("scan"));
+    expect(scrollLeft).toBe(0);
+    await press("ArrowDown");
+    expect(document.activeElement).toBe(item("docs"));
+    expect(scrollLeft).toBe(3000 + 100 + 16 - 800);
+  });
 });
 
 describe("FolderTree keyboard", () => {

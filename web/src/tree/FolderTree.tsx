@@ -27,6 +27,7 @@ import type { ReadRange } from "./read_ranges";
 import { TreeNodeRow, type TreeRowActions } from "./TreeNodeRow";
 import { line_tops, window_parts, type WindowPart } from "./row_window";
 import { sibling_positions, type SiblingPosition } from "./sibling_positions";
+import { reveal_name } from "./reveal_name";
 import { use_scroll_view } from "./use_scroll_view";
 import {
   action_line_key,
@@ -179,6 +180,7 @@ function FolderTreeView(props: FolderTreeProps) {
   const [keyboardFocus, setKeyboardFocus] = useState(false);
   const [heights, setHeights] = useState({ row: ROW_PX, status: STATUS_PX });
   const [scrollRef, scrolled] = use_scroll_view();
+  const pointerDown = useRef(false);
 
   const flat = useMemo(() => flatten_tree(snapshot.cache, snapshot.expanded), [snapshot.cache, snapshot.expanded]);
   const nodeRows = useMemo(() => flat.rows.filter((row): row is NodeRow => row.type === "node"), [flat]);
@@ -364,7 +366,15 @@ function FolderTreeView(props: FolderTreeProps) {
           tabIndex={-1}
           style={gridStyle}
           onKeyDown={handle_tree_key}
-          onPointerDown={() => setKeyboardFocus(false)}
+          onPointerDown={() => {
+            setKeyboardFocus(false);
+            pointerDown.current = true;
+          }}
+          onPointerUp={() => (pointerDown.current = false)}
+          onFocus={(event) => {
+            // A row the pointer took stays where the person clicked it.
+            if (!pointerDown.current && event.target.classList.contains("tree-row")) reveal_name(event.target);
+          }}
           onBlur={(event) => recovery.left(event.target)}
         >
           <TreeHeader metric={metric} headerRef={headerRef} />

@@ -11,6 +11,7 @@ import { share_of_parent } from "./share_of_parent";
 import type { NodeInfo } from "../shared/records";
 import type { FocusRecovery, TreeBranch, TreeRow } from "./tree_types";
 import { recovery_key } from "./focus_recovery";
+import { scroll_left_showing } from "./reveal_name";
 import { visible_expanded_folders } from "./visible_expanded_folders";
 
 function branch(node: NodeInfo | null, children: NodeInfo[], extra: Partial<TreeBranch> = {}): TreeBranch {
@@ -128,6 +129,19 @@ describe("recovery_key", () => {
     ["nothing recorded: the root", null, rows(entry(a, root, 1), entry(a1, a, 2)), "node:0"],
   ])("%s", (_case, recovery, shown, key) => {
     expect(recovery_key(recovery, 99, shown)).toBe(key);
+  });
+});
+
+describe("scroll_left_showing", () => {
+  // A view 800 px wide; the name's span in content pixels, with 48 px kept before it and 16 after.
+  it.each([
+    ["a name shown already stays", 0, 800, 300, 400, 0],
+    ["a name right of the view: the least move that shows its end", 0, 800, 3300, 3400, 2616],
+    ["a name left of the view: its start", 3000, 800, 200, 300, 152],
+    ["a name wider than the view: its start", 0, 300, 1000, 1400, 952],
+    ["a name at the content's start: never before 0", 500, 800, 20, 80, 0],
+  ])("%s", (_case, left, width, start, end, expected) => {
+    expect(scroll_left_showing(left, width, start, end)).toBe(expected);
   });
 });
 
