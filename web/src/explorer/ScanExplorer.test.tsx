@@ -427,7 +427,7 @@ describe("the breadcrumb of a deep folder", () => {
   // The "…" is a button the keyboard reaches. Each press shows the stretch above the nearest ancestors shown (the
   // backend names 8 ancestors and the folder itself) and gives the focus to the highest folder shown; the order
   // stays root first, and the last stretch reaches the root, where the "…" goes.
-  it("shows the folders it leaves out, a stretch per press, and gives the focus to the highest one", async () => {
+  it("shows the folders it leaves out, a stretch per press, and gives the focus to the highest one shown", async () => {
     const scan = make_scan();
     const answer_for = (id: number) => {
       const node = id === 0 ? root : chain[id - 1];
@@ -435,7 +435,11 @@ describe("the breadcrumb of a deep folder", () => {
       const ancestors = id === 0 ? [] : [root, ...above.slice(-8)];
       return make_browse(id === 0 ? [deepest] : [], { node, ancestors });
     };
-    serve(scan, (args) => answer_for(Number(args.nodeId)));
+    let failures = 1;
+    serve(scan, (args) => {
+      if (args.nodeId === 31 && failures-- > 0) throw "database is locked";
+      return answer_for(Number(args.nodeId));
+    });
     await open_scan(scan);
     fireEvent.click(screen.getByRole("button", { name: "Open folder d40, 100 B" }));
     await tick();
@@ -452,8 +456,13 @@ describe("the breadcrumb of a deep folder", () => {
       fireEvent.click(button);
       await tick();
     };
+    // A failed read says so, and the "…" stays to be pressed again.
+    await press_gap();
+    expect(trail.getByRole("alert").textContent).toBe("database is locked");
+    expect(names()).toEqual(["Scan root", "Photos", gap, ...d(32, 39)]);
     await press_gap();
     expect(calls("browse").at(-1)).toMatchObject({ nodeId: 31, limit: 1 });
+    expect(trail.queryByRole("alert")).toBeNull();
     expect(names()).toEqual(["Scan root", "Photos", gap, ...d(23, 39)]);
     expect(document.activeElement?.textContent).toBe("d23");
     await press_gap();

@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useRef, useState } from "react";
 import { invoke_command } from "../client/invoke_command";
 import { describe_error } from "../shared/describe_error";
 import type { BrowseResult, NodeInfo } from "../shared/records";
@@ -9,9 +9,12 @@ import type { BrowseResult, NodeInfo } from "../shared/records";
 export function use_hidden_ancestors(scanId: string | undefined) {
   const [ancestors, setAncestors] = useState<NodeInfo[]>([]);
   const [error, setError] = useState<string | null>(null);
+  // A second press before the answer would read the same stretch again.
+  const reading = useRef(false);
   // Reads the stretch above `top`, the highest ancestor shown; answers it, root first (empty after a failure).
   const reveal = async (top: NodeInfo): Promise<NodeInfo[]> => {
-    if (scanId === undefined || top.parentId === null) return [];
+    if (scanId === undefined || top.parentId === null || reading.current) return [];
+    reading.current = true;
     try {
       const answer = await invoke_command<BrowseResult>("browse", {
         scanId,
@@ -28,6 +31,8 @@ export function use_hidden_ancestors(scanId: string | undefined) {
     } catch (failure) {
       setError(describe_error(failure));
       return [];
+    } finally {
+      reading.current = false;
     }
   };
   return { ancestors, error, reveal };

@@ -76,6 +76,9 @@ function refresh_target(branch: TreeBranch | undefined): number {
   return Math.max(branch?.requestedCount || PAGE_LIMIT, branch?.children.length ?? 0);
 }
 
+// What a live tick reads of a folder: all of it while it fits one page; beyond that the places the view draws, or
+// only its first child (for its count and its own record) when none is drawn. So a tick costs what the view
+// shows, however many children the person has loaded; the final refresh after the scan reads all again.
 export function tick_ranges(target: number, drawn: readonly ReadRange[] | undefined): ReadRange[] {
   if (target <= PAGE_LIMIT) return whole(target);
   if (drawn === undefined || drawn.length === 0) return [{ offset: 0, limit: 1 }];
