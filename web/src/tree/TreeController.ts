@@ -113,7 +113,7 @@ export class TreeController {
     this.view = view;
   }
 
-  // The view tells which places of each folder it draws, after every draw.
+  // The view tells which places of each folder it draws, at every draw.
   set_drawn_places(drawn: ReadonlyMap<number, readonly ReadRange[]>): void {
     this.drawn = drawn;
   }
