@@ -12,11 +12,12 @@
 //
 // The walk is held when it opens the 4th listing of the second part, so the first part is stored to its end.
 // Prints one JSON line per round and program, then the medians per program, with the load.
-import { mkdirSync, opendirSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
+import { mkdirSync, opendirSync, renameSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { hold_scan, make_profile, make_scratch, remove_profile, start_program, wait_until } from '../web/e2e/harness.mjs';
+import { make_scratch, wait_until } from '../web/e2e/harness.mjs';
 import { reveal_in_tree } from '../web/e2e/tree_scroll.mjs';
 import { median } from './median.mjs';
+import { load_average as load, print_medians, rounds_in_turns, with_held_program } from './rounds_in_turns.mjs';
 import { cpu_over_time, sleep, start_from_dialog } from './window_cpu.mjs';
 
 const [rounds_text, ...binaries] = process.argv.slice(2);
@@ -37,7 +38,6 @@ const SETTLE_MS = 3000;
 const CLICKS = 5;
 const SCAN_LIMIT_MS = 10 * 60 * 1000;
 
-const load = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 const pad = (n) => String(n).padStart(2, '0');
 const folder_name = (n) => `r${pad(n)}`;
 
@@ -143,13 +143,9 @@ async function folder_opened(driver, index) {
   return driver.executeAsyncScript(OPEN_SHOWN, label);
 }
 
-async function one_round(binary, root) {
-  const hold = hold_scan({ binary, root, at: [HELD_LISTING] });
-  const profile = make_profile('kestova-tree-rows-');
-  const program = await start_program({ binary, profile, env: hold.env });
-  const { driver } = program;
-  try {
-    await driver.manage().setTimeouts({ script: 120000 });
+function one_round(binary, root) {
+  return with_held_program({ binary, root, at: [HELD_LISTING], prefix: 'kestova-tree-rows-' }, async (program, hold) => {
+    const { driver } = program;
     await start_from_dialog(driver, root);
     await wait_until(() => hold.reached(HELD_LISTING), 'the scan is held');
     await wait_until(async () => (await heading(driver)).includes('Scan in progress'), 'the running scan shown');
@@ -183,38 +179,22 @@ async function one_round(binary, root) {
       binary, rows_in_document, expand_s, held, held_click_ms, held_open_ms, moving, moving_still_scanning,
       moving_open_ms, open_while_scanning, done, done_click_ms, done_open_ms, load: load(),
     };
-  } finally {
-    hold.release_all();
-    await program.stop();
-    remove_profile(profile);
-  }
+  });
 }
 
 const root = join(make_scratch('kestova-tree-rows-'), 'tree');
 make_tree(root);
-const results = binaries.map(() => []);
-for (let round = 0; round < ROUNDS; round++) {
-  for (const [index, binary] of binaries.entries()) {
-    const line = { round, ...(await one_round(binary, root)) };
-    results[index].push(line);
-    console.log(JSON.stringify(line));
-  }
-}
-for (const [index, binary] of binaries.entries()) {
-  const of = (read) => median(results[index].map(read));
-  console.log(JSON.stringify({
-    binary,
-    held_window_cpu: of((l) => l.held.window),
-    held_late_ms: of((l) => l.held.late_ms),
-    moving_window_cpu: of((l) => l.moving.window),
-    moving_late_ms: of((l) => l.moving.late_ms),
-    done_window_cpu: of((l) => l.done.window),
-    held_click_ms: of((l) => l.held_click_ms),
-    done_click_ms: of((l) => l.done_click_ms),
-    held_open_ms: of((l) => l.held_open_ms),
-    moving_open_ms: of((l) => l.moving_open_ms),
-    done_open_ms: of((l) => l.done_open_ms),
-    load: load(),
-  }));
-}
+const results = await rounds_in_turns(ROUNDS, binaries, (binary) => one_round(binary, root));
+print_medians(binaries, results, {
+  held_window_cpu: (l) => l.held.window,
+  held_late_ms: (l) => l.held.late_ms,
+  moving_window_cpu: (l) => l.moving.window,
+  moving_late_ms: (l) => l.moving.late_ms,
+  done_window_cpu: (l) => l.done.window,
+  held_click_ms: (l) => l.held_click_ms,
+  done_click_ms: (l) => l.done_click_ms,
+  held_open_ms: (l) => l.held_open_ms,
+  moving_open_ms: (l) => l.moving_open_ms,
+  done_open_ms: (l) => l.done_open_ms,
+});
 process.exit(0);

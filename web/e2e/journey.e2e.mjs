@@ -163,6 +163,14 @@ suite.test('a scan started from the dialog runs live in the tree view, rows appe
   await reveal_in_tree(page.driver, `Show more in ${name}`);
   await page.find(xpaths.treeitem(`Show more in ${name}`));
   await page.find(`${TREE}//*[normalize-space(.)='200 of ${LARGE_FILES_PER_FOLDER}']`);
+  // Each entry tells the folder's whole count and its place in it, as the badge counts; the show-more line, the
+  // last line drawn, is no entry.
+  await page.wait_equal(() => page.script(`const lines = [...document.querySelectorAll(
+      "[role=tree] [role=treeitem][aria-level='3']")];
+    const place = (line) => [line.getAttribute('aria-posinset'), line.getAttribute('aria-setsize')];
+    return [place(lines.at(-2)), place(lines.at(-1)), lines.slice(0, -1).every((line) =>
+      line.getAttribute('aria-setsize') === '${LARGE_FILES_PER_FOLDER}')];`),
+  [['200', String(LARGE_FILES_PER_FOLDER)], [null, null], true], 'the entries\' set size and places');
   await page.screenshot('tree-live-dark');
 
   await page.click(xpaths.button('Stop scan'));

@@ -415,13 +415,62 @@ describe("the breadcrumb of a deep folder", () => {
     await tick();
     const trail = within(screen.getByRole("navigation", { name: "Folder breadcrumbs" }));
     const nearest = Array.from({ length: 8 }, (_, i) => `d${32 + i}`);
-    expect(trail.getAllByRole("button").map((button) => button.textContent)).toEqual(["Scan root", "Photos", ...nearest]);
+    expect(trail.getAllByRole("button").map((button) => button.textContent)).toEqual(["Scan root", "Photos", "…", ...nearest]);
     expect(trail.getByText("…")).toBeTruthy();
     expect(trail.getByText("d40")).toBeTruthy();
 
     fireEvent.click(trail.getByRole("button", { name: "d35" }));
     await tick();
     expect(calls("browse").at(-1)).toMatchObject({ nodeId: 35 });
+  });
+
+  // The "…" is a button the keyboard reaches. Each press shows the stretch above the nearest ancestors shown (the
+  // backend names 8 ancestors and the folder itself) and gives the focus to the highest folder shown; the order
+  // stays root first, and the last stretch reaches the root, where the "…" goes.
+  it("shows the folders it leaves out, a stretch per press, and gives the focus to the highest one shown", async () => {
+    const scan = make_scan();
+    const answer_for = (id: number) => {
+      const node = id === 0 ? root : chain[id - 1];
+      const above = chain.slice(0, Math.max(0, id - 1));
+      const ancestors = id === 0 ? [] : [root, ...above.slice(-8)];
+      return make_browse(id === 0 ? [deepest] : [], { node, ancestors });
+    };
+    let failures = 1;
+    serve(scan, (args) => {
+      if (args.nodeId === 31 && failures-- > 0) throw "database is locked";
+      return answer_for(Number(args.nodeId));
+    });
+    await open_scan(scan);
+    fireEvent.click(screen.getByRole("button", { name: "Open folder d40, 100 B" }));
+    await tick();
+    const trail = within(screen.getByRole("navigation", { name: "Folder breadcrumbs" }));
+    const names = () => trail.getAllByRole("button").map((button) => button.getAttribute("aria-label") ?? button.textContent);
+    const gap = "Show the folders in between";
+    const d = (from: number, to: number) => Array.from({ length: to - from + 1 }, (_, i) => `d${from + i}`);
+    expect(names()).toEqual(["Scan root", "Photos", gap, ...d(32, 39)]);
+
+    const press_gap = async () => {
+      const button = trail.getByRole("button", { name: gap });
+      expect(button.tabIndex).toBe(0);
+      act(() => button.focus());
+      fireEvent.click(button);
+      await tick();
+    };
+    // A failed read says so, and the "…" stays to be pressed again.
+    await press_gap();
+    expect(trail.getByRole("alert").textContent).toBe("database is locked");
+    expect(names()).toEqual(["Scan root", "Photos", gap, ...d(32, 39)]);
+    await press_gap();
+    expect(calls("browse").at(-1)).toMatchObject({ nodeId: 31, limit: 1 });
+    expect(trail.queryByRole("alert")).toBeNull();
+    expect(names()).toEqual(["Scan root", "Photos", gap, ...d(23, 39)]);
+    expect(document.activeElement?.textContent).toBe("d23");
+    await press_gap();
+    await press_gap();
+    await press_gap();
+    expect(names()).toEqual(["Scan root", "Photos", ...d(1, 39)]);
+    expect(document.activeElement?.textContent).toBe("d1");
+    expect(trail.getByText("d40")).toBeTruthy();
   });
 });
 

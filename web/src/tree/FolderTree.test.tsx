@@ -189,6 +189,12 @@ describe("FolderTree", () => {
     fireEvent.click(item("empty"));
     await act(settle);
     expect(screen.getByText("200 of 201")).toBeTruthy();
+    // Each entry tells the folder's count and its own place in it; the show-more line is no entry.
+    const place = (name: string) => ["aria-posinset", "aria-setsize"].map((key) => item(name).getAttribute(key));
+    expect([place("f100"), place("f299"), place("empty"), place("song.mp3")]).toEqual([
+      ["1", "201"], ["200", "201"], ["2", "3"], ["3", "3"],
+    ]);
+    expect(place("Show more in empty")).toEqual([null, null]);
     fireEvent.click(face_of("Show more in empty"));
     await act(settle);
     expect(screen.queryByRole("treeitem", { name: "Show more in empty" })).toBeNull();
@@ -293,6 +299,28 @@ describe("FolderTree at any size", () => {
     await press("Home");
     expect(document.activeElement).toBe(item("scan"));
   });
+
+  it("scrolls a row's name into view sideways when the keys focus it, not when the pointer does", async () => {
+    // A view 800 px wide, scrolled to its start; every name drawn 3,000 px from the content's start.
+    let scrollLeft = 0;
+    vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockImplementation(function (this: HTMLElement) {
+      return this.classList.contains("tree-scroll") ? 800 : 0;
+    });
+    vi.spyOn(HTMLElement.prototype, "scrollLeft", "get").mockImplementation(() => scrollLeft);
+    vi.spyOn(HTMLElement.prototype, "scrollLeft", "set").mockImplementation((value: number) => (scrollLeft = value));
+    vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockImplementation(function (this: HTMLElement) {
+      const left = this.classList.contains("tree-name") ? 3000 - scrollLeft : 0;
+      return { left, width: 100, right: left + 100, top: 0, bottom: 0, height: 0, x: left, y: 0, toJSON: () => ({}) };
+    });
+    await render_tree();
+    fireEvent.pointerDown(item("scan"));
+    act(() => item("scan").focus());
+    fireEvent.pointerUp(item("scan"));
+    expect(scrollLeft).toBe(0);
+    await press("ArrowDown");
+    expect(document.activeElement).toBe(item("docs"));
+    expect(scrollLeft).toBe(3000 + 100 + 16 - 800);
+  });
 });
 
 describe("FolderTree keyboard", () => {
@@ -374,6 +402,23 @@ describe("FolderTree focus", () => {
     expect(shown_items()).toEqual(["scan", "docs", "memo.txt", "empty", "song.mp3"]);
     expect(item("docs").getAttribute("aria-selected")).toBe("true");
     expect(document.activeElement).toBe(item("docs"));
+  });
+
+  it("keeps the focus at its place in the same folder when its entry leaves the loaded pages", async () => {
+    // empty holds 250 files, 200 of them loaded; f150, at place 51, holds the focus. The scan finds the others
+    // larger, f150 falls to the end, out of the loaded pages, and the final refresh brings the folder without it.
+    for (let file = 100; file < 350; file += 1) server.backend!.add(make_file(file, `f${file}`, 2, { logicalBytes: "9" }));
+    server.backend!.bySize = true;
+    const view = await render_tree({ scanStatus: "scanning" });
+    fireEvent.click(item("empty"));
+    await act(settle);
+    act(() => item("f150").focus());
+    server.backend!.add(make_file(150, "f150", 2, { logicalBytes: "1" }));
+    view.rerender(<FolderTree {...props({ scanStatus: "completed" })} />);
+    await act(settle);
+    expect(screen.queryByRole("treeitem", { name: "f150" })).toBeNull();
+    expect(document.activeElement).toBe(item("f151"));
+    expect(item("f151").getAttribute("aria-posinset")).toBe("51");
   });
 
   it("gives the collapsed folder the focus when the current row was inside it", async () => {

@@ -20,12 +20,14 @@ import type { SizeMetric } from "../shared/choices";
 import type { BrowseResult, NodeInfo, ScanStatus } from "../shared/records";
 import { tree_columns } from "./column_widths";
 import { flatten_tree } from "./flatten_tree";
-import { recovery_target } from "./focus_recovery";
+import { recovery_key } from "./focus_recovery";
 import { use_recovery_record } from "./use_recovery_record";
 import { TreeController, type TreeSnapshot } from "./TreeController";
+import type { ReadRange } from "./read_ranges";
 import { TreeNodeRow, type TreeRowActions } from "./TreeNodeRow";
-import { line_tops, window_parts } from "./row_window";
-import { sibling_positions } from "./sibling_positions";
+import { line_tops, window_parts, type WindowPart } from "./row_window";
+import { sibling_positions, type SiblingPosition } from "./sibling_positions";
+import { reveal_name } from "./reveal_name";
 import { use_scroll_view } from "./use_scroll_view";
 import {
   action_line_key,
@@ -132,6 +134,29 @@ function drawn_height(grid: HTMLElement | null, selector: string, held: number):
   return height > 0 ? height : held;
 }
 
+// The places of each folder's children among the lines drawn, as runs: a live refresh reads those, not all that
+// it holds. The line kept for the Tab stop may lie far from the view, and makes a run of its own.
+function drawn_places(
+  rows: readonly TreeRow[],
+  positions: readonly (SiblingPosition | undefined)[],
+  parts: readonly WindowPart[],
+): Map<number, ReadRange[]> {
+  const drawn = new Map<number, ReadRange[]>();
+  for (const part of parts) {
+    if (part.kind !== "line") continue;
+    const row = rows[part.index];
+    const place = positions[part.index];
+    if (row.type !== "node" || row.parent === null || place === undefined) continue;
+    const at = place.posInSet - 1;
+    const runs = drawn.get(row.parent.id) ?? [];
+    const last = runs.at(-1);
+    if (last !== undefined && last.offset + last.limit === at) last.limit += 1;
+    else runs.push({ offset: at, limit: 1 });
+    drawn.set(row.parent.id, runs);
+  }
+  return drawn;
+}
+
 function focus_key(row: TreeItemRow): string {
   return row.type === "node" ? `node:${row.node.id}` : action_line_key(row);
 }
@@ -155,10 +180,11 @@ function FolderTreeView(props: FolderTreeProps) {
   const [keyboardFocus, setKeyboardFocus] = useState(false);
   const [heights, setHeights] = useState({ row: ROW_PX, status: STATUS_PX });
   const [scrollRef, scrolled] = use_scroll_view();
+  const pointerDown = useRef(false);
 
   const flat = useMemo(() => flatten_tree(snapshot.cache, snapshot.expanded), [snapshot.cache, snapshot.expanded]);
   const nodeRows = useMemo(() => flat.rows.filter((row): row is NodeRow => row.type === "node"), [flat]);
-  const positions = useMemo(() => sibling_positions(flat.rows), [flat]);
+  const positions = useMemo(() => sibling_positions(flat.rows, snapshot.cache), [flat, snapshot.cache]);
   const tops = useMemo(() => line_tops(flat.rows.map((row) => line_height(row, heights))), [flat, heights]);
   const columns = tree_columns(flat.maxDepth);
   const currentId = nodeRows.some((row) => row.node.id === snapshot.selectedId)
@@ -183,15 +209,21 @@ function FolderTreeView(props: FolderTreeProps) {
     return () => controller.attach_view(undefined);
   }, [controller]);
 
-  const recovery = use_recovery_record(gridRef, rowElements, nodeRows, snapshot.selectedId, (id) => {
-    controller.select(id);
-    setCurrentLine(null);
-    focus_item(`node:${id}`);
-  });
+  const take_place = (key: string) => {
+    if (key.startsWith("node:")) {
+      controller.select(Number(key.slice(5)));
+      setCurrentLine(null);
+    } else {
+      setCurrentLine(key);
+    }
+    focus_item(key);
+  };
+  const recovery = use_recovery_record(gridRef, rowElements, flat.rows, nodeRows, snapshot.selectedId, take_place);
   const region = use_focus_region<HTMLDivElement>(
-    tree_successor(snapshot.cache, rowElements.current, (lostId) =>
-      recovery_target(recovery.current, lostId, (id) => nodeRows.some((row) => row.node.id === id)),
-    ),
+    tree_successor(snapshot.cache, rowElements.current, (lostId) => {
+      const key = recovery_key(recovery.current, lostId, flat.rows);
+      return key.startsWith("node:") ? rowElements.current.get(Number(key.slice(5))) : lineElements.current.get(key);
+    }),
   );
 
   const latestOpen = useRef(onFileSelect);
@@ -282,6 +314,8 @@ function FolderTreeView(props: FolderTreeProps) {
         ])
       : [];
 
+  controller.set_drawn_places(drawn_places(flat.rows, positions, parts));
+
   const line = (row: TreeRow, index: number) =>
     row.type === "node" ? (
       <TreeNodeRow
@@ -332,7 +366,15 @@ function FolderTreeView(props: FolderTreeProps) {
           tabIndex={-1}
           style={gridStyle}
           onKeyDown={handle_tree_key}
-          onPointerDown={() => setKeyboardFocus(false)}
+          onPointerDown={() => {
+            setKeyboardFocus(false);
+            pointerDown.current = true;
+          }}
+          onPointerUp={() => (pointerDown.current = false)}
+          onFocus={(event) => {
+            // A row the pointer took stays where the person clicked it.
+            if (!pointerDown.current && event.target.classList.contains("tree-row")) reveal_name(event.target);
+          }}
           onBlur={(event) => recovery.left(event.target)}
         >
           <TreeHeader metric={metric} headerRef={headerRef} />

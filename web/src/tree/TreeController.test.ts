@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { FakeTreeBackend, make_file, make_node, settle } from "../test/fake_tree_backend";
 import { flatten_tree } from "./flatten_tree";
+import type { ReadRange } from "./read_ranges";
 import { TreeController, type TreeSettings } from "./TreeController";
 
 const SETTINGS: TreeSettings = { scanId: "scan-1", scanStatus: "completed", metric: "logical", active: true };
@@ -61,7 +62,7 @@ describe("the load queue", () => {
     ]);
   });
 
-  it("pages a folder of 450 children 200 at a time, re-reading what is shown", async () => {
+  it("pages a folder of 450 children 200 at a time, reading only the page not loaded yet", async () => {
     const backend = backend_with_folders(450);
     const tree = await mounted(backend);
     const a = node_of(backend, 1);
@@ -76,13 +77,13 @@ describe("the load queue", () => {
     backend.calls.length = 0;
     tree.show_more_children(a);
     await settle();
-    expect(pages()).toEqual([[0, 200], [200, 200]]);
+    expect(pages()).toEqual([[200, 200]]);
     expect(pagination()).toMatchObject({ loadedCount: 400, totalCount: 450 });
 
     backend.calls.length = 0;
     tree.show_more_children(a);
     await settle();
-    expect(pages()).toEqual([[0, 200], [200, 200], [400, 200]]);
+    expect(pages()).toEqual([[400, 200]]);
     expect(pagination()).toBeUndefined();
     expect(tree.snapshot().cache.get(1)?.children).toHaveLength(450);
   });
@@ -303,6 +304,82 @@ describe("refreshing a running scan", () => {
     tree.retry_branch(0);
     await settle();
     expect(tree.snapshot().cache.get(0)?.node?.name).toBe("root");
+  });
+});
+
+describe("what a live refresh and Show more cost with a large folder open", () => {
+  const FILES = 10200;
+  // root ─ big (still being walked) ─ FILES files, largest first by id
+  function big_backend(): FakeTreeBackend {
+    const backend = new FakeTreeBackend().add(
+      make_node(0, "root", null, { complete: false }),
+      make_node(1, "big", 0, { complete: false }),
+    );
+    for (let place = 0; place < FILES; place += 1) backend.add(make_file(100000 + place, `f${place}`, 1));
+    return backend;
+  }
+
+  async function with_loaded(loaded: number) {
+    const backend = big_backend();
+    const tree = await mounted(backend, { scanStatus: "scanning" });
+    tree.toggle_folder(node_of(backend, 1));
+    await settle();
+    while ((tree.snapshot().cache.get(1)?.children.length ?? 0) < loaded) {
+      tree.show_more_children(node_of(backend, 1));
+      await settle();
+    }
+    backend.calls.length = 0;
+    return { backend, tree };
+  }
+
+  const calls_for_big = (backend: FakeTreeBackend) => backend.calls.filter((call) => call.nodeId === 1);
+  const rows_read = (backend: FakeTreeBackend) =>
+    calls_for_big(backend).reduce((sum, call) => sum + Math.max(0, Math.min(call.limit, FILES - call.offset)), 0);
+
+  // The same folder with more and more loaded: a tick reads the places the view draws (or, with none drawn, one
+  // child for the count), and one Show more reads one page, whatever the number loaded.
+  it.each<[number, ReadRange[] | undefined, number, number]>([
+    [200, undefined, 1, 200],
+    [1000, undefined, 1, 1],
+    [5000, undefined, 1, 1],
+    [5000, [{ offset: 0, limit: 30 }], 1, 30],
+    [10000, [{ offset: 9975, limit: 25 }], 1, 25],
+    [10000, [{ offset: 0, limit: 1 }, { offset: 6000, limit: 30 }], 2, 31],
+  ])("%i loaded, drawn %j: a tick makes %i calls reading %i rows; Show more one call of 200", async (loaded, drawn, calls, rows) => {
+    const { backend, tree } = await with_loaded(loaded);
+    tree.set_drawn_places(new Map(drawn === undefined ? [] : [[1, drawn]]));
+    tree.tick();
+    await settle();
+    expect([calls_for_big(backend).length, rows_read(backend)]).toEqual([calls, rows]);
+
+    backend.calls.length = 0;
+    tree.show_more_children(node_of(backend, 1));
+    await settle();
+    expect(calls_for_big(backend).map((call) => [call.offset, call.limit])).toEqual([[loaded, 200]]);
+    expect(tree.snapshot().cache.get(1)?.children).toHaveLength(loaded + 200);
+  });
+
+  it("shows what changed in the places drawn at once, and the whole true order after the scan", async () => {
+    const { backend, tree } = await with_loaded(5000);
+    tree.set_drawn_places(new Map([[1, [{ offset: 4990, limit: 10 }]]]));
+    // The scan finds a large file that sorts first, and a drawn file changes: the tick shows the changed one at
+    // once; the head of the folder is not drawn, and waits for the final refresh.
+    backend.bySize = true;
+    const changed = { ...backend.children_of(1)[4995], allocatedBytes: "77" };
+    const newcomer = make_file(99, "new-first", 1, { logicalBytes: "999999" });
+    backend.add(changed, newcomer);
+    tree.tick();
+    await settle();
+    const shown = () => tree.snapshot().cache.get(1)!.children;
+    expect(shown().find((node) => node.id === changed.id)).toEqual(changed);
+    expect(shown()[0].id).not.toBe(newcomer.id);
+    expect(new Set(shown().map((node) => node.id)).size).toBe(shown().length);
+
+    tree.set_scan_status("completed");
+    await settle();
+    const truth = [newcomer, ...backend.children_of(1).filter((node) => node !== newcomer)].slice(0, 5000);
+    expect(shown().map((node) => node.id)).toEqual(truth.map((node) => node.id));
+    expect(tree.snapshot().cache.get(1)?.totalChildren).toBe(FILES + 1);
   });
 });
 

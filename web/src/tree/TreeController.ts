@@ -5,6 +5,7 @@ import { kept_if_same } from "../shared/same_answer";
 import { dedupe_nodes } from "./dedupe_nodes";
 import { load_pages } from "./load_pages";
 import { LoadQueue } from "./load_queue";
+import { merge_ranges, spliced_children, whole, type ReadPiece, type ReadRange } from "./read_ranges";
 import { RefreshMarks } from "./refresh_marks";
 import {
   collapse_all_change,
@@ -75,6 +76,15 @@ function refresh_target(branch: TreeBranch | undefined): number {
   return Math.max(branch?.requestedCount || PAGE_LIMIT, branch?.children.length ?? 0);
 }
 
+// What a live tick reads of a folder: all of it while it fits one page; beyond that the places the view draws, or
+// only its first child (for its count and its own record) when none is drawn. So a tick costs what the view
+// shows, however many children the person has loaded; the final refresh after the scan reads all again.
+export function tick_ranges(target: number, drawn: readonly ReadRange[] | undefined): ReadRange[] {
+  if (target <= PAGE_LIMIT) return whole(target);
+  if (drawn === undefined || drawn.length === 0) return [{ offset: 0, limit: 1 }];
+  return merge_ranges(drawn, []);
+}
+
 export class TreeController {
   private readonly branches = new BranchState((before) => this.queue_newly_visible(before));
   private readonly loads = new LoadQueue();
@@ -82,6 +92,7 @@ export class TreeController {
   private readonly visible = new VisibleMemo();
   private settings: TreeSettings;
   private view: TreeFocusView | undefined;
+  private drawn: ReadonlyMap<number, readonly ReadRange[]> = new Map();
   private revisionCounter = 0;
   private generation = 0;
   private mounted = false;
@@ -100,6 +111,11 @@ export class TreeController {
 
   attach_view(view: TreeFocusView | undefined): void {
     this.view = view;
+  }
+
+  // The view tells which places of each folder it draws, at every draw.
+  set_drawn_places(drawn: ReadonlyMap<number, readonly ReadRange[]>): void {
+    this.drawn = drawn;
   }
 
   queued(): readonly TreeLoadRequest[] {
@@ -168,7 +184,8 @@ export class TreeController {
     for (const id of this.visible_ids_in_order()) {
       const branch = this.branch(id);
       if (branch?.node?.complete === true && branch.revision > 0) continue;
-      this.loads.add(id, refresh_target(branch), true);
+      const target = refresh_target(branch);
+      this.loads.add(id, target, true, tick_ranges(target, this.drawn.get(id)));
     }
     this.pump_load_queue();
   }
@@ -203,7 +220,7 @@ export class TreeController {
     if (drop !== undefined) this.loads.keep((id) => !drop(id));
     if (change.focusRow !== undefined && this.view?.focus_inside()) this.view.focus_row(change.focusRow);
     if (change.load === undefined) return;
-    this.loads.add(change.load.id, change.load.target, change.load.isRefresh);
+    this.loads.add(change.load.id, change.load.target, change.load.isRefresh, change.load.ranges);
     this.pump_load_queue();
   }
 
@@ -248,7 +265,7 @@ export class TreeController {
     }
   }
 
-  private async run_load({ nodeId, targetCount: target, isRefresh }: TreeLoadRequest): Promise<void> {
+  private async run_load({ nodeId, targetCount: target, isRefresh, ranges }: TreeLoadRequest): Promise<void> {
     const { scanId } = this.settings;
     if (!this.host.desktop || !this.mounted || !this.settings.active || !this.is_branch_visible(nodeId)) return;
     const generation = this.generation;
@@ -269,7 +286,7 @@ export class TreeController {
       !this.is_branch_visible(nodeId);
     const browse = ({ offset, limit }: { offset: number; limit: number }) =>
       this.host.browse({ scanId, nodeId, search: "", offset, limit, metric });
-    const outcome = await load_pages(target, browse, stale);
+    const outcome = await load_pages(ranges, browse, stale);
     if (outcome.kind === "stale") return;
     if (outcome.kind === "failed") {
       if ((this.branch(nodeId)?.version ?? 1) === version) {
@@ -277,7 +294,7 @@ export class TreeController {
       }
       return;
     }
-    this.apply_load(nodeId, target, version, revision, outcome.first, dedupe_nodes(outcome.children));
+    this.apply_load(nodeId, target, version, revision, outcome.first, outcome.pieces);
   }
 
   // A refresh that brings what the branch holds writes nothing, and children equal to those shown keep their
@@ -288,10 +305,12 @@ export class TreeController {
     version: number,
     revision: number,
     first: BrowseResult | undefined,
-    children: NodeInfo[],
+    pieces: ReadPiece[],
   ): void {
     const branch = this.branch(nodeId);
     if ((branch?.version ?? 1) !== version) return;
+    const read = pieces.map((piece) => ({ ...piece, children: dedupe_nodes(piece.children) }));
+    const children = spliced_children(branch?.children ?? [], read);
     const keepsNewerNode = branch?.node != null && branch.revision > revision;
     const patch: Partial<TreeBranch> = {
       children: kept_children(branch?.children ?? [], children),

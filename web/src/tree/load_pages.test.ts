@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { BrowseResult } from "../shared/records";
 import { make_browse, make_node } from "../test/test_records";
 import { load_pages, type PageRequest } from "./load_pages";
+import { whole, type ReadRange } from "./read_ranges";
 
 // A folder of `total` children as the backend pages it; `fail` rejects the request at that offset.
 function folder(total: number, fail?: number) {
@@ -26,23 +27,40 @@ describe("load_pages", () => {
     ["an empty folder asks once", 0, 200, [[0, 200]], 0],
   ])("%s", async (_case, total, target, asked, loaded) => {
     const backend = folder(total);
-    const outcome = await load_pages(target, backend.browse, () => false);
+    const outcome = await load_pages(whole(target), backend.browse, () => false);
     expect(backend.requests).toEqual(asked);
-    expect(outcome.kind === "loaded" ? [outcome.children.length, outcome.first?.totalChildren] : outcome).toEqual([
+    expect(outcome.kind === "loaded" ? [outcome.pieces[0].children.length, outcome.first?.totalChildren] : outcome).toEqual([
       loaded,
       total,
     ]);
   });
 
+  // Runs of places, as a live refresh reads what the view draws: each is read where it lies, and the folder
+  // ending inside one leaves the runs after it unread.
+  it.each<[string, number, ReadRange[], [number, number][], [number, number, boolean][]]>([
+    ["a run deep in a large folder", 10000, [{ offset: 9990, limit: 40 }], [[9990, 40]], [[9990, 10, true]]],
+    ["a run longer than a page", 10000, [{ offset: 500, limit: 250 }], [[500, 200], [700, 50]], [[500, 250, false]]],
+    ["two runs", 10000, [{ offset: 0, limit: 1 }, { offset: 4000, limit: 30 }], [[0, 1], [4000, 30]],
+      [[0, 1, false], [4000, 30, false]]],
+    ["a folder that ends in the first run", 100, [{ offset: 90, limit: 20 }, { offset: 300, limit: 5 }], [[90, 20]],
+      [[90, 10, true]]],
+  ])("%s", async (_case, total, ranges, asked, pieces) => {
+    const backend = folder(total);
+    const outcome = await load_pages(ranges, backend.browse, () => false);
+    expect(backend.requests).toEqual(asked);
+    const read = outcome.kind === "loaded" ? outcome.pieces : [];
+    expect(read.map((piece) => [piece.offset, piece.children.length, piece.ended])).toEqual(pieces);
+  });
+
   it("ends on a failure with its text, and keeps nothing once the load went stale", async () => {
     const failing = folder(450, 200);
-    expect(await load_pages(600, failing.browse, () => false)).toEqual({ kind: "failed", error: "database is locked" });
+    expect(await load_pages(whole(600), failing.browse, () => false)).toEqual({ kind: "failed", error: "database is locked" });
     expect(failing.requests).toEqual([[0, 200], [200, 200]]);
 
     const backend = folder(450);
     let answers = 0;
     const counted = (page: PageRequest) => backend.browse(page).finally(() => (answers += 1));
-    expect(await load_pages(600, counted, () => answers >= 1)).toEqual({ kind: "stale" });
+    expect(await load_pages(whole(600), counted, () => answers >= 1)).toEqual({ kind: "stale" });
     expect(backend.requests).toEqual([[0, 200]]);
   });
 });

@@ -1,5 +1,6 @@
 import { describe_error } from "../shared/describe_error";
-import type { BrowseResult, NodeInfo } from "../shared/records";
+import type { BrowseResult } from "../shared/records";
+import type { ReadPiece, ReadRange } from "./read_ranges";
 import { PAGE_LIMIT } from "./tree_types";
 
 export type PageRequest = { offset: number; limit: number };
@@ -7,34 +8,43 @@ export type PageRequest = { offset: number; limit: number };
 export type PagesOutcome =
   | { kind: "stale" }
   | { kind: "failed"; error: string }
-  | { kind: "loaded"; first: BrowseResult | undefined; children: NodeInfo[] };
+  | { kind: "loaded"; first: BrowseResult | undefined; pieces: ReadPiece[] };
 
-// Reads a folder's children from offset 0 up to `target`, 200 at a time. `stale` is asked before each request and
-// after each answer: once it holds, the load is abandoned and nothing it read is kept. The loop ends at the target,
-// on an answer shorter than asked for, or once the children collected reach the answer's `totalChildren`; each
-// round either ends it or brings a full page, so it runs at most target / 200 rounds.
+// Reads the runs of a folder's children, in order, 200 at a time. `stale` is asked before each request and after
+// each answer: once it holds, the load is abandoned and nothing it read is kept. A run ends at its limit, on an
+// answer shorter than asked for, or once its places reach the answer's `totalChildren`; the last two end the
+// folder, and the runs after it are not read. Each round either ends a run or brings a full page, so a run of
+// n places takes at most n / 200 rounds.
 export async function load_pages(
-  target: number,
+  ranges: readonly ReadRange[],
   browse: (page: PageRequest) => Promise<BrowseResult>,
   stale: () => boolean,
 ): Promise<PagesOutcome> {
   let first: BrowseResult | undefined;
-  const children: NodeInfo[] = [];
-  let offset = 0;
-  while (offset < target) {
-    if (stale()) return { kind: "stale" };
-    const limit = Math.min(PAGE_LIMIT, target - offset);
-    let answer: BrowseResult;
-    try {
-      answer = await browse({ offset, limit });
-    } catch (error) {
-      return stale() ? { kind: "stale" } : { kind: "failed", error: describe_error(error) };
+  const pieces: ReadPiece[] = [];
+  for (const range of ranges) {
+    const piece: ReadPiece = { offset: range.offset, children: [], ended: false };
+    pieces.push(piece);
+    let read = 0;
+    while (read < range.limit) {
+      if (stale()) return { kind: "stale" };
+      const limit = Math.min(PAGE_LIMIT, range.limit - read);
+      let answer: BrowseResult;
+      try {
+        answer = await browse({ offset: range.offset + read, limit });
+      } catch (error) {
+        return stale() ? { kind: "stale" } : { kind: "failed", error: describe_error(error) };
+      }
+      if (stale()) return { kind: "stale" };
+      first ??= answer;
+      piece.children.push(...answer.children);
+      read += answer.children.length;
+      if (answer.children.length < limit || range.offset + read >= answer.totalChildren) {
+        piece.ended = true;
+        break;
+      }
     }
-    if (stale()) return { kind: "stale" };
-    first ??= answer;
-    children.push(...answer.children);
-    offset += answer.children.length;
-    if (answer.children.length < limit || children.length >= answer.totalChildren) break;
+    if (piece.ended) break;
   }
-  return stale() ? { kind: "stale" } : { kind: "loaded", first, children };
+  return stale() ? { kind: "stale" } : { kind: "loaded", first, pieces };
 }

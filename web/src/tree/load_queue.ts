@@ -1,19 +1,23 @@
+import { merge_ranges, whole, type ReadRange } from "./read_ranges";
 import type { TreeLoadRequest } from "./tree_types";
 
-// One request per folder: a second ask for a queued folder widens it instead of queueing again.
+// One request per folder: a second ask for a queued folder widens it instead of queueing again, and reads the
+// places of both.
 export function queue_branch_load(
   queue: readonly TreeLoadRequest[],
   nodeId: number,
   targetCount: number,
   isRefresh: boolean,
+  ranges: readonly ReadRange[] = whole(targetCount),
 ): TreeLoadRequest[] {
   const index = queue.findIndex((request) => request.nodeId === nodeId);
-  if (index < 0) return [...queue, { nodeId, targetCount, isRefresh }];
+  if (index < 0) return [...queue, { nodeId, targetCount, isRefresh, ranges: merge_ranges(ranges, []) }];
   const queued = queue[index];
   const merged = {
     nodeId,
     targetCount: Math.max(queued.targetCount, targetCount),
     isRefresh: queued.isRefresh || isRefresh,
+    ranges: merge_ranges(queued.ranges, ranges),
   };
   return queue.map((request, at) => (at === index ? merged : request));
 }
@@ -39,8 +43,8 @@ export class LoadQueue {
     return this.running.size === 0 && this.waiting.length === 0;
   }
 
-  add(nodeId: number, targetCount: number, isRefresh: boolean): void {
-    this.waiting = queue_branch_load(this.waiting, nodeId, targetCount, isRefresh);
+  add(nodeId: number, targetCount: number, isRefresh: boolean, ranges?: readonly ReadRange[]): void {
+    this.waiting = queue_branch_load(this.waiting, nodeId, targetCount, isRefresh, ranges);
   }
 
   keep(wanted: (nodeId: number) => boolean): void {

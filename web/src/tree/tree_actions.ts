@@ -1,4 +1,5 @@
 import type { NodeInfo } from "../shared/records";
+import { whole, type ReadRange } from "./read_ranges";
 import { PAGE_LIMIT, ROOT_ID, type BranchCache, type TreeBranch } from "./tree_types";
 
 // The user's actions on the tree, as pure functions of the tree's state: each returns the change to make, which
@@ -18,7 +19,7 @@ export interface TreeChange {
   selectedId?: number;
   // Queued requests for the folders it names are dropped.
   dropQueued?: (id: number) => boolean;
-  load?: { id: number; target: number; isRefresh: boolean };
+  load?: { id: number; target: number; isRefresh: boolean; ranges?: ReadRange[] };
   // The row that takes the focus when the focus is inside the tree.
   focusRow?: number;
 }
@@ -86,8 +87,15 @@ export function show_more_change(view: TreeView, parent: NodeInfo): TreeChange |
   const target = Math.max(branch.requestedCount, branch.children.length + PAGE_LIMIT);
   return {
     patches: [[parent.id, { loading: true, requestedCount: target, version: branch.version + 1 }]],
-    load: { id: parent.id, target, isRefresh: false },
+    load: { id: parent.id, target, isRefresh: false, ranges: beyond_loaded(branch, target) },
   };
+}
+
+// The places not loaded yet, up to the target: the pages shown stay as they are, so the next page costs one page
+// whatever has been loaded. A scan that moves children meanwhile is caught up by the refreshes.
+function beyond_loaded(branch: TreeBranch, target: number): ReadRange[] {
+  const loaded = branch.children.length;
+  return loaded > 0 && loaded < target ? [{ offset: loaded, limit: target - loaded }] : whole(target);
 }
 
 export function retry_change(view: TreeView, id: number): TreeChange {
@@ -97,7 +105,8 @@ export function retry_change(view: TreeView, id: number): TreeChange {
   const patches: BranchPatch[] = [];
   if (branch !== undefined) patches.push([id, { loading: true, error: null, version }]);
   else if (id === ROOT_ID) patches.push([id, { requestedCount: target, loading: true, version }]);
-  return { patches, load: { id, target, isRefresh: false } };
+  const ranges = branch === undefined ? whole(target) : beyond_loaded(branch, target);
+  return { patches, load: { id, target, isRefresh: false, ranges } };
 }
 
 export function collapse_all_change(view: TreeView): TreeChange {

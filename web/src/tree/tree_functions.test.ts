@@ -6,9 +6,12 @@ import { dedupe_nodes } from "./dedupe_nodes";
 import { make_file, make_node } from "../test/fake_tree_backend";
 import { flatten_tree } from "./flatten_tree";
 import { queue_branch_load } from "./load_queue";
+import { merge_ranges, spliced_children, type ReadPiece, type ReadRange } from "./read_ranges";
 import { share_of_parent } from "./share_of_parent";
 import type { NodeInfo } from "../shared/records";
-import type { TreeBranch, TreeRow } from "./tree_types";
+import type { FocusRecovery, TreeBranch, TreeRow } from "./tree_types";
+import { recovery_key } from "./focus_recovery";
+import { scroll_left_showing } from "./reveal_name";
 import { visible_expanded_folders } from "./visible_expanded_folders";
 
 function branch(node: NodeInfo | null, children: NodeInfo[], extra: Partial<TreeBranch> = {}): TreeBranch {
@@ -96,13 +99,82 @@ describe("tree_columns", () => {
 describe("queue_branch_load", () => {
   it("holds one request per folder, widened and made a refresh by either", () => {
     let queue = queue_branch_load([], 1, 200, false);
-    queue = queue_branch_load(queue, 2, 200, true);
+    queue = queue_branch_load(queue, 2, 5000, true, [{ offset: 4000, limit: 30 }]);
     queue = queue_branch_load(queue, 1, 400, true);
-    queue = queue_branch_load(queue, 2, 100, false);
+    queue = queue_branch_load(queue, 2, 5200, false, [{ offset: 5000, limit: 200 }]);
     expect(queue).toEqual([
-      { nodeId: 1, targetCount: 400, isRefresh: true },
-      { nodeId: 2, targetCount: 200, isRefresh: true },
+      { nodeId: 1, targetCount: 400, isRefresh: true, ranges: [{ offset: 0, limit: 400 }] },
+      { nodeId: 2, targetCount: 5200, isRefresh: true, ranges: [{ offset: 4000, limit: 30 }, { offset: 5000, limit: 200 }] },
     ]);
+  });
+});
+
+describe("recovery_key", () => {
+  // root ─ a (loaded: a1, a2; more to show), b ─ b1
+  const root = make_node(0, "root", null);
+  const [a, b] = [make_node(1, "a", 0), make_node(2, "b", 0)];
+  const [a1, a2, b1] = [make_file(11, "a1", 1), make_file(12, "a2", 1), make_file(21, "b1", 2)];
+  const entry = (node: NodeInfo, parent: NodeInfo | null, depth: number): TreeRow =>
+    ({ type: "node", node, parent, depth, expanded: false });
+  const more: TreeRow = { type: "pagination", parentNode: a, depth: 2, loadedCount: 2, totalCount: 9, loading: false };
+  const rows = (...shown: TreeRow[]) => [entry(root, null, 0), ...shown];
+  const lost = (place: number) => ({ focusedId: 99, ancestors: [1, 0], shouldRecover: true, place });
+  it.each<[string, FocusRecovery | null, TreeRow[], string]>([
+    ["the entry now at its place", lost(1), rows(entry(a, root, 1), entry(a1, a, 2), entry(a2, a, 2), more), "node:12"],
+    ["past the last entry: the folder's show-more line", lost(2), rows(entry(a, root, 1), entry(a1, a, 2), more),
+      "more:1"],
+    ["past the last entry, nothing more to show: the last entry", lost(5), rows(entry(a, root, 1), entry(a1, a, 2),
+      entry(b, root, 1), entry(b1, b, 2)), "node:11"],
+    ["the folder gone: the nearest ancestor shown", lost(0), rows(entry(b, root, 1), entry(b1, b, 2)), "node:0"],
+    ["nothing recorded: the root", null, rows(entry(a, root, 1), entry(a1, a, 2)), "node:0"],
+  ])("%s", (_case, recovery, shown, key) => {
+    expect(recovery_key(recovery, 99, shown)).toBe(key);
+  });
+});
+
+describe("scroll_left_showing", () => {
+  // A view 800 px wide; the name's span in content pixels, with 48 px kept before it and 16 after.
+  it.each([
+    ["a name shown already stays", 0, 800, 300, 400, 0],
+    ["a name right of the view: the least move that shows its end", 0, 800, 3300, 3400, 2616],
+    ["a name left of the view: its start", 3000, 800, 200, 300, 152],
+    ["a name wider than the view: its start", 0, 300, 1000, 1400, 952],
+    ["a name at the content's start: never before 0", 500, 800, 20, 80, 0],
+  ])("%s", (_case, left, width, start, end, expected) => {
+    expect(scroll_left_showing(left, width, start, end)).toBe(expected);
+  });
+});
+
+describe("merge_ranges", () => {
+  it.each<[string, ReadRange[], ReadRange[]]>([
+    ["apart runs stay apart, in order", [{ offset: 500, limit: 10 }, { offset: 0, limit: 1 }],
+      [{ offset: 0, limit: 1 }, { offset: 500, limit: 10 }]],
+    ["overlapping runs join", [{ offset: 0, limit: 200 }, { offset: 150, limit: 100 }], [{ offset: 0, limit: 250 }]],
+    ["touching runs join", [{ offset: 0, limit: 10 }, { offset: 10, limit: 5 }], [{ offset: 0, limit: 15 }]],
+    ["a run inside another goes", [{ offset: 0, limit: 400 }, { offset: 20, limit: 5 }], [{ offset: 0, limit: 400 }]],
+    ["empty runs go", [{ offset: 7, limit: 0 }], []],
+  ])("%s", (_case, runs, merged) => {
+    expect(merge_ranges(runs.slice(0, 1), runs.slice(1))).toEqual(merged);
+  });
+});
+
+describe("spliced_children", () => {
+  const files = (...ids: number[]) => ids.map((id) => make_file(id, `f${id}`, 1));
+  const ids = (nodes: NodeInfo[]) => nodes.map((node) => node.id);
+  it.each<[string, number[], ReadPiece[], number[]]>([
+    ["a piece replaces its places only", [1, 2, 3, 4, 5], [{ offset: 1, children: files(7, 8), ended: false }],
+      [1, 7, 8, 4, 5]],
+    ["a piece past the end appends", [1, 2], [{ offset: 2, children: files(3, 4), ended: false }], [1, 2, 3, 4]],
+    ["the folder ending in a piece cuts off what was held after it", [1, 2, 3, 4, 5],
+      [{ offset: 1, children: files(2), ended: true }], [1, 2]],
+    // 9 moved up into the piece read: its old copy further down goes.
+    ["a child read anew is kept at its new place only", [1, 2, 3, 9, 5],
+      [{ offset: 0, children: files(9, 1), ended: false }], [9, 1, 3, 5]],
+    ["two pieces, each in its place", [1, 2, 3, 4, 5, 6],
+      [{ offset: 4, children: files(8), ended: false }, { offset: 0, children: files(7), ended: false }],
+      [7, 2, 3, 4, 8, 6]],
+  ])("%s", (_case, held, pieces, expected) => {
+    expect(ids(spliced_children(files(...held), pieces))).toEqual(expected);
   });
 });
 

@@ -9,7 +9,7 @@ export function line_key(action: LineAction, folderId: number): string {
 }
 
 // Where the focus of a row or line of the grid goes when it is removed.
-// - An entry's row (a refresh or a collapse took it away): the nearest ancestor still shown, else the root.
+// - An entry's row (a refresh or a collapse took it away): the item that the recovery puts in its place.
 // - "Show more in …" and "Retry" change while their load runs. The grid holds the focus meanwhile; then the pressed
 //   line takes it back if it is still shown (a show-more line with more to show, an error that came again), else
 //   the row shown in its place: the first new child, the folder's last child, or the folder itself (the root's row
@@ -17,13 +17,13 @@ export function line_key(action: LineAction, folderId: number): string {
 export function tree_successor(
   cache: BranchCache,
   rows: ReadonlyMap<number, HTMLElement>,
-  nearest_shown: (lostId: number) => number,
+  in_place_of: (lostId: number) => HTMLElement | undefined,
 ): Successor {
   return (lost) => {
     const action = key_kind(lost.key);
     if (lost.key === null) return rows.get(ROOT_ID);
     const id = Number(lost.key.slice(action.length + 1));
-    if (action === "node") return rows.get(nearest_shown(id));
+    if (action === "node") return in_place_of(id);
     if (action !== "more" && action !== "retry") return rows.get(ROOT_ID);
     const branch = cache.get(id);
     if (branch === undefined) return rows.get(ROOT_ID);

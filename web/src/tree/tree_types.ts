@@ -1,4 +1,5 @@
 import type { NodeInfo } from "../shared/records";
+import type { ReadRange } from "./read_ranges";
 
 // The cache entry of one folder.
 export interface TreeBranch {
@@ -26,6 +27,8 @@ export interface TreeLoadRequest {
   targetCount: number;
   // A background reload that shows no loading state.
   isRefresh: boolean;
+  // The places read; the rest of what is held stays as it is.
+  ranges: ReadRange[];
 }
 
 export interface NodeRow {
@@ -70,6 +73,8 @@ export interface FocusRecovery {
   focusedId: number;
   ancestors: number[];
   shouldRecover: boolean;
+  // Its place among its folder's entries; none for the root.
+  place?: number;
 }
 
 export const ROOT_ID = 0;

@@ -1,18 +1,20 @@
 import { useLayoutEffect, useRef, type RefObject } from "react";
 import { can_take_focus, focus_is_idle } from "../shared/focus_handoff";
-import { record_recovery } from "./focus_recovery";
-import { ROOT_ID, type FocusRecovery, type NodeRow } from "./tree_types";
+import { record_recovery, recovery_key } from "./focus_recovery";
+import type { FocusRecovery, NodeRow, TreeRow } from "./tree_types";
 
 // Keeps the focused entry's place in the tree up to date: on every change of the rows while the focus is inside
 // the grid (the row that holds it, or the current row while the grid itself does), and whenever a row takes it.
 // When a change takes that entry's row away while the focus rests on nothing in particular (the row went with
-// it, or the grid itself held it), `recover` is called with the nearest ancestor still shown, else the root.
+// it, or the grid itself held it), `recover` is called with the focus key of the item in its place
+// (`recovery_key`).
 export function use_recovery_record(
   grid: RefObject<HTMLDivElement | null>,
   rowElements: RefObject<Map<number, HTMLDivElement>>,
+  allRows: readonly TreeRow[],
   nodeRows: readonly NodeRow[],
   selectedId: number,
-  recover: (id: number) => void,
+  recover: (key: string) => void,
 ) {
   const recovery = useRef<FocusRecovery | null>(null);
   const rows = useRef(nodeRows);
@@ -26,7 +28,7 @@ export function use_recovery_record(
     const shown = new Set(rows.current.map((row) => row.node.id));
     if (held !== null && !shown.has(held.focusedId) && focus_is_idle(element)) {
       recovery.current = null;
-      latestRecover.current(held.ancestors.find((id) => shown.has(id)) ?? ROOT_ID);
+      latestRecover.current(recovery_key(held, held.focusedId, allRows));
       return;
     }
     const active = document.activeElement;
@@ -34,7 +36,7 @@ export function use_recovery_record(
     let focusedId = selectedId;
     for (const [id, row] of rowElements.current) if (row === active) focusedId = id;
     if (shown.has(focusedId)) recovery.current = record_recovery(rows.current, focusedId);
-  }, [grid, rowElements, nodeRows, selectedId]);
+  }, [grid, rowElements, allRows, nodeRows, selectedId]);
   return {
     get current() {
       return recovery.current;
