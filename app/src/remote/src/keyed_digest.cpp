@@ -2,6 +2,11 @@
 
 #include <bit>
 #include <cstddef>
+#include <cstring>
+#include <span>
+#include <utility>
+
+#include "kestova/platform/secure_random.h"
 
 namespace kestova {
 namespace {
@@ -50,6 +55,14 @@ std::uint64_t keyed_digest(const DigestKey& key, std::string_view bytes) {
   state.v2 ^= 0xff;
   for (int i = 0; i < 4; ++i) state.round();
   return state.v0 ^ state.v1 ^ state.v2 ^ state.v3;
+}
+
+Result<DigestKey> random_digest_key() {
+  std::uint8_t bytes[sizeof(DigestKey)];
+  if (Status filled = fill_secure_random(std::span<std::uint8_t>(bytes)); !filled) return std::move(filled).take_error();
+  DigestKey key{};
+  std::memcpy(key.data(), bytes, sizeof(bytes));
+  return key;
 }
 
 }  // namespace kestova

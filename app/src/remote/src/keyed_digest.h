@@ -6,11 +6,16 @@
 #include <cstdint>
 #include <string_view>
 
+#include "kestova/common/result.h"
+
 namespace kestova {
 
 using DigestKey = std::array<std::uint64_t, 2>;
 
 // Pure; any thread.
 std::uint64_t keyed_digest(const DigestKey& key, std::string_view bytes);
+
+// A new secret key from the system's secure random source; one for each session.
+Result<DigestKey> random_digest_key();
 
 }  // namespace kestova

@@ -1,20 +1,14 @@
 #include "node_identities.h"
 
-#include <cstring>
-#include <span>
 #include <string>
 #include <utility>
-
-#include "kestova/platform/secure_random.h"
 
 namespace kestova {
 
 Result<NodeIdentities> NodeIdentities::open() {
-  std::uint8_t bytes[sizeof(DigestKey)];
-  if (Status filled = fill_secure_random(std::span<std::uint8_t>(bytes)); !filled) return std::move(filled).take_error();
-  DigestKey key{};
-  std::memcpy(key.data(), bytes, sizeof(bytes));
-  return NodeIdentities(key);
+  Result<DigestKey> key = random_digest_key();
+  if (!key) return std::move(key).take_error();
+  return NodeIdentities(*key);
 }
 
 std::uint64_t NodeIdentities::digest_of(const Node& node) const {

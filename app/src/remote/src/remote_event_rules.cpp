@@ -2,12 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <span>
 #include <string_view>
 
 #include "keyed_digest.h"
-#include "kestova/platform/secure_random.h"
 
 namespace kestova {
 
@@ -82,11 +79,9 @@ bool is_acceptable_remote_event(const ScanEvent& event) {
 }
 
 Result<RemoteStreamRules> RemoteStreamRules::open() {
-  std::uint8_t bytes[sizeof(Key)];
-  if (Status filled = fill_secure_random(std::span<std::uint8_t>(bytes)); !filled) return std::move(filled).take_error();
-  Key key{};
-  std::memcpy(key.data(), bytes, sizeof(bytes));
-  return RemoteStreamRules(key);
+  Result<DigestKey> key = random_digest_key();
+  if (!key) return std::move(key).take_error();
+  return RemoteStreamRules(*key);
 }
 
 namespace {
